@@ -1,0 +1,11 @@
+// The modules of a run: their paths, by module number, as messages name them.
+#pragma once
+
+constexpr int MODULE_SLOT_LIMIT = 127;  // slots 0-126; MainScript beside them
+constexpr int MAIN_SCRIPT_MODULE = 127;
+
+// The path of module n, or "(null)" when no module has that number yet.
+const char* module_path(int n);
+// Records the path of module n (the loader's job; tests set paths directly).
+void set_module_path(int n, const char* path);
+void clear_module_table();

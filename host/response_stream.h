@@ -1,0 +1,11 @@
+// The response stream on standard output: text mode under CGI (LF goes out as CR LF), plain
+// in console mode, and closed once the run's records are out.
+#pragma once
+#include <cstddef>
+
+void response_write(const char* data, size_t n);
+void response_write_text(const char* text);
+void response_flush();
+// Flushes and closes standard output; nothing is written after it.
+void close_response();
+bool response_closed();

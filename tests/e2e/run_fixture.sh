@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs one end-to-end fixture through the real program and compares its standard output
+# (and, where the fixture has one, its journal) with the expected bytes.
+#
+# A fixture folder holds:
+#   expected          the exact standard output
+#   args              optional: the command-line arguments, one per line
+#   stdin             optional: the bytes on standard input
+#   env               optional: environment lines NAME=VALUE for the run
+#   program           optional: "scriptrun-debug" to run that program instead of scriptrun
+#   expected_journal  optional: the exact log file, with its time stamps written as STAMP
+#   expected_status   optional: the exit code (default 0)
+# Every other file (modules, configuration) is copied beside the program, which runs there.
+set -u
+fixture=$1
+plain=$2
+debug=$3
+
+program=$plain
+[ -f "$fixture/program" ] && [ "$(cat "$fixture/program")" = scriptrun-debug ] && program=$debug
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$fixture/." "$work/"
+cp "$program" "$work/"
+name=$(basename "$program")
+
+args=()
+[ -f "$work/args" ] && mapfile -t args < "$work/args"
+envs=()
+[ -f "$work/env" ] && mapfile -t envs < "$work/env"
+input=/dev/null
+[ -f "$work/stdin" ] && input="$work/stdin"
+
+cd "$work"
+env -i PATH="$PATH" TZ="${TZ:-UTC}" ${envs[@]+"${envs[@]}"} "./$name" ${args[@]+"${args[@]}"} < "$input" > actual.out 2> actual.err
+status=$?
+
+fail=0
+want_status=0
+[ -f expected_status ] && want_status=$(cat expected_status)
+if [ "$status" != "$want_status" ]; then
+  echo "exit code $status, expected $want_status"
+  fail=1
+fi
+if ! cmp -s expected actual.out; then
+  echo "standard output differs from the expected bytes:"
+  diff <(od -c expected) <(od -c actual.out) | head -40
+  fail=1
+fi
+if [ -f expected_journal ]; then
+  log=$(ls *.log 2>/dev/null | head -1)
+  if [ -z "$log" ]; then
+    echo "no journal file was written"
+    fail=1
+  else
+    sed -E 's#[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}#STAMP#g' "$log" > actual.journal
+    if ! cmp -s expected_journal actual.journal; then
+      echo "journal differs:"
+      diff expected_journal actual.journal | head -40
+      fail=1
+    fi
+  fi
+fi
+if [ -s actual.err ]; then
+  echo "standard error:"
+  head -20 actual.err
+fi
+exit $fail

@@ -1,0 +1,58 @@
+// A fresh engine for each test: empty areas, a seeded name table, an empty journal and the
+// host's catch point armed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/control_stack.h"
+#include "engine/errors.h"
+#include "engine/name_table.h"
+#include "engine/storage_areas.h"
+#include "engine/value_cells.h"
+#include "host/journal.h"
+#include "host/module_table.h"
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_storage_areas();
+        reset_cell_blocks();
+        clear_journal();
+        clear_module_table();
+        seed_name_table();
+        entry_call_running = 0;
+        exception_pending = 0;
+        running_module = 0;
+        running_position = 0;
+        arm_host_catch_point();
+    }
+    void TearDown() override
+    {
+        reset_storage_areas();
+        reset_cell_blocks();
+        clear_journal();
+    }
+    void enter_run_phase() { reclaim_mode = 1; }
+};
+
+// Runs body and returns the jump it raised; fails the test when it raised none.
+template <class Body>
+ScriptJump expect_jump(Body body)
+{
+    try {
+        body();
+    } catch (const ScriptJump& jump) {
+        return jump;
+    }
+    ADD_FAILURE() << "no jump was raised";
+    return ScriptJump{-1, 0};
+}
+
+// The message text of the error value a raise carried.
+inline std::string raised_message(const ScriptJump& jump)
+{
+    ErrorFields fields = error_fields(jump.value);
+    return std::string(fields.message, fields.message_length);
+}

@@ -1,0 +1,180 @@
+// Value cells: handle layout, reference counts, freeing by kind and reuse order.
+#include "tests/unit/engine_fixture.h"
+
+namespace {
+
+using ValueCells = EngineTest;
+
+ValueHandle array_of(const std::vector<ValueHandle>& items)
+{
+    ValueHandle array;
+    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
+    uint8_t* list;
+    StorageHandle storage = alloc_storage(4 * (static_cast<int32_t>(items.size()) + 10), &list);
+    store_u32(cell + 4, storage);
+    store_i32(cell + 8, static_cast<int32_t>(items.size()));
+    store_i32(cell + 12, static_cast<int32_t>(items.size()) + 10);
+    for (size_t i = 0; i < items.size(); i++)
+        store_u32(list + 4 * i, add_ref(items[i]));
+    return array;
+}
+
+bool is_free(ValueHandle h) { return cell_ptr(h)[0] == FREE_CELL_BYTE; }
+
+TEST_F(ValueCells, FirstCellsAndBlockGrowth)
+{
+    ValueHandle first = make_integer(7);
+    EXPECT_EQ(first, 0x02000000u);
+    EXPECT_EQ(integer_value(first), 7);
+    ValueHandle last = first;
+    for (int i = 1; i < 256; i++)
+        last = make_integer(i);
+    EXPECT_EQ(last, 0x020000FFu);
+    EXPECT_EQ(make_double(0.5), 0x08000100u);  // the 257th cell opens block 1
+}
+
+TEST_F(ValueCells, ConstantsAndNamesAreNeverCounted)
+{
+    for (ValueHandle h : {VALUE_UNDEFINED, VALUE_TRUE, VALUE_FALSE, VALUE_NULL, VALUE_NAN, 60u, make_index_key(5)}) {
+        EXPECT_EQ(add_ref(h), h);
+        release_value(h);
+        free_if_unreferenced(h);
+        EXPECT_EQ(add_ref_get_count(h), value_type(h));
+    }
+}
+
+TEST_F(ValueCells, CountSaturatesAtPermanent)
+{
+    ValueHandle v = make_integer(1);
+    for (int i = 0; i < 14; i++)
+        add_ref(v);
+    EXPECT_EQ(ref_count(v), 14);
+    add_ref(v);
+    EXPECT_EQ(ref_count(v), REF_PERMANENT);
+    for (int i = 0; i < 20; i++)
+        release_value(v);
+    EXPECT_EQ(ref_count(v), REF_PERMANENT);
+    EXPECT_FALSE(is_free(v));
+}
+
+TEST_F(ValueCells, TemporariesAndHeldValues)
+{
+    ValueHandle temp = make_integer(1);
+    release_value(temp);  // a temporary is freed at once
+    EXPECT_TRUE(is_free(temp));
+    ValueHandle held = add_ref(make_integer(2));
+    free_if_unreferenced(held);
+    EXPECT_FALSE(is_free(held));
+    drop_ref_keep(held);
+    EXPECT_EQ(ref_count(held), 0);
+    EXPECT_FALSE(is_free(held));
+    EXPECT_EQ(add_ref_get_count(held), 0);
+    EXPECT_EQ(add_ref_get_count(held), 16);
+}
+
+TEST_F(ValueCells, FreeingAnArrayReleasesEachElementOnce)
+{
+    ValueHandle shared = add_ref(make_string("abc", 3));
+    ValueHandle own = make_integer(3);
+    ValueHandle array = array_of({shared, own, VALUE_TRUE});
+    EXPECT_EQ(ref_count(shared), 2);
+    release_value(array);
+    EXPECT_TRUE(is_free(array));
+    EXPECT_TRUE(is_free(own));
+    EXPECT_EQ(ref_count(shared), 1);
+    EXPECT_STREQ(string_text(shared), "abc");
+}
+
+TEST_F(ValueCells, BlockOperationsKeepPositionOrCount)
+{
+    std::vector<ValueHandle> statements;
+    for (int i = 0; i < 300; i++)
+        statements.push_back(make_integer(i));
+    ValueHandle small = make_operation(BLOCK_OPCODE, 254, statements.data(), 0x00050003);
+    EXPECT_EQ(cell_ptr(small)[2], 254);
+    EXPECT_EQ(load_u32(cell_ptr(small) + 12), 0x00050003u);
+    ValueHandle large = make_operation(BLOCK_OPCODE, 300, statements.data(), 0x00050003);
+    EXPECT_EQ(cell_ptr(large)[2], 255);
+    EXPECT_EQ(load_i32(cell_ptr(large) + 12), 300);
+    release_value(small);
+    EXPECT_EQ(ref_count(statements[0]), 1);
+    release_value(large);
+    for (ValueHandle s : statements)
+        EXPECT_TRUE(is_free(s));
+}
+
+TEST_F(ValueCells, OperationModuleByteAndStopPoints)
+{
+    stop_point_flags[(101 + 28) & 0x7F] = 1;
+    loading_module = 3;
+    ValueHandle operand = make_integer(1);
+    ValueHandle stop = make_operation(101, 1, &operand, 7);
+    EXPECT_EQ(cell_ptr(stop)[1], 3);
+    ValueHandle no_stop = make_operation(102, 0, nullptr, 7);
+    EXPECT_EQ(cell_ptr(no_stop)[1], 0x83);
+    compile_mark = 0x80;
+    EXPECT_EQ(cell_ptr(make_operation(101, 0, nullptr, 7))[1], 0x83);
+    compile_mark = 0;
+    loading_module = 0;
+    stop_point_flags[(101 + 28) & 0x7F] = 0;
+    EXPECT_EQ(load_u32(cell_ptr(stop) + 4), operand);
+    EXPECT_EQ(ref_count(operand), 1);
+}
+
+TEST_F(ValueCells, RunPhaseReusesHighestFreedCellFirst)
+{
+    std::vector<ValueHandle> cells;
+    for (int i = 0; i < 600; i++)
+        cells.push_back(make_integer(i));
+    enter_run_phase();
+    release_value(cells[5]);
+    release_value(cells[40]);
+    release_value(cells[300]);
+    EXPECT_EQ(make_integer(0), cells[300]);
+    EXPECT_EQ(make_integer(0), cells[40]);
+    EXPECT_EQ(make_integer(0), cells[5]);
+    EXPECT_EQ(make_integer(0) & 0xFFFF, static_cast<uint32_t>(600 - 512) | 2u << 8);
+}
+
+TEST_F(ValueCells, LoadPhaseFreedCellWaitsForRunPhase)
+{
+    ValueHandle a = make_integer(1);
+    release_value(a);
+    EXPECT_NE(make_integer(2), a);
+    enter_run_phase();
+    EXPECT_EQ(make_integer(3), a);
+}
+
+TEST_F(ValueCells, MakeObjectCopiesPairsAndRefusesSixteenBitOverflow)
+{
+    ValueHandle v = make_integer(9);
+    uint32_t records[] = {60, v, 61, VALUE_TRUE};
+    ValueHandle object = make_object(records, 2);
+    uint8_t* cell = cell_ptr(object);
+    EXPECT_EQ(load_u16(cell + 4), 2);
+    EXPECT_EQ(load_u16(cell + 6), 12);
+    EXPECT_EQ(load_u32(storage_ptr(load_u32(cell + 8)) + 8), 61u);
+    EXPECT_EQ(ref_count(v), 1);
+    ScriptJump jump = expect_jump([] { make_object(nullptr, 65526); });
+    EXPECT_NE(raised_message(jump).find("EVAL ERROR 1400"), std::string::npos);
+}
+
+TEST_F(ValueCells, GetSelf16FindsTheHandle)
+{
+    make_integer(0);
+    ValueHandle s = make_string("x", 1);
+    EXPECT_EQ(get_self_16(cell_ptr(s)), s);
+    uint8_t elsewhere[16] = {};
+    ScriptJump jump = expect_jump([&] { get_self_16(elsewhere); });
+    EXPECT_NE(raised_message(jump).find("2495"), std::string::npos);
+}
+
+TEST_F(ValueCells, BlockNumberBeyond4095IsRefused)
+{
+    cell_blocks.first_new = 4096;  // as a compiled image could ask
+    ScriptJump jump = expect_jump([] { make_integer(1); });
+    cell_blocks.first_new = 0;
+    EXPECT_EQ(jump.target, 0);
+}
+
+}  // namespace

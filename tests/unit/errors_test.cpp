@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/snippet.h"
 #include "tests/unit/engine_fixture.h"
 
 namespace {
@@ -137,6 +138,32 @@ TEST_F(Errors, ScriptMadeRecordsKeepTheirFields)
     std::string huge(70000, 'h');  // lengths are 16-bit: cut, never wrapped
     fields = error_fields(make_error_record(ERROR_ORIGIN_NONE, "", 0, huge.data(), 70000));
     EXPECT_EQ(fields.message_length, 65535);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Snippet, CountsCharactersAndStopsAtLineEnds)
+{
+    const struct {
+        const char* text;
+        int n;
+        const char* expected;
+    } cases[] = {
+        {"abcdef", 3, "abc"},
+        {"ab\r\ncd", 10, "ab"},
+        {"ab\ncd", 10, "ab"},
+        {"日本語テキスト", 2, "日本"},
+        {"a\xE3\x81", 5, "a\xE3\x81"},  // the NUL inside a character ends the copy
+        {"", 5, ""},
+    };
+    for (auto& c : cases)
+        EXPECT_STREQ(make_snippet(c.text, c.n), c.expected) << c.text;
+    std::string wide(400, 'x');
+    for (int i = 0; i < 200; i++)
+        wide += "日";
+    EXPECT_LE(std::string(make_snippet(wide.c_str(), 1000)).size(), 510u);
 }
 
 }  // namespace

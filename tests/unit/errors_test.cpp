@@ -163,7 +163,7 @@ TEST(Snippet, CountsCharactersAndStopsAtLineEnds)
     std::string wide(400, 'x');
     for (int i = 0; i < 200; i++)
         wide += "日";
-    EXPECT_LE(std::string(make_snippet(wide.c_str(), 1000)).size(), 510u);
+    EXPECT_EQ(std::string(make_snippet(wide.c_str(), 1000)).size(), 511u);  // 508 bytes, then one more 3-byte character
 }
 
 }  // namespace

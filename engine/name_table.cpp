@@ -187,6 +187,27 @@ void seed_name_table()
     names.predefined_count = PREDEFINED_NAME_COUNT;
 }
 
+void replace_name_table(const NameEntry* entries, const NameIndexPair* index, int32_t n, const char* pool, int32_t m)
+{
+    while (names.capacity < n + NAME_TABLE_STEP)
+        grow_entries();
+    if (names.pool_capacity < m + POOL_STEP) {
+        auto* grown = static_cast<char*>(std::malloc(m + POOL_STEP));
+        if (!grown)
+            raise_no_memory();
+        if (names.owned_pool)
+            std::free(names.pool);
+        names.pool = grown;
+        names.pool_capacity = m + POOL_STEP;
+        names.owned_pool = true;
+    }
+    std::memcpy(names.entries, entries, static_cast<size_t>(n) * sizeof(NameEntry));
+    std::memcpy(names.index, index, static_cast<size_t>(n) * sizeof(NameIndexPair));
+    std::memcpy(names.pool, pool, static_cast<size_t>(m));
+    names.count = n;
+    names.pool_used = m;
+}
+
 void* grow_array(void* items, int32_t* capacity, int32_t n, int32_t element_size, bool* owned)
 {
     size_t old_bytes = static_cast<size_t>(*capacity) * element_size;

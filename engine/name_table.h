@@ -63,6 +63,10 @@ int compare_name_keys(const NameIndexPair& a, const NameIndexPair& b);
 inline const char* name_text(uint32_t id) { return names.pool + names.entries[id].offset; }
 inline int32_t name_length(uint32_t id) { return names.entries[id].length; }
 
+// Replaces the whole table by n entries, their sorted index and a pool of m bytes (a compiled
+// image's own table, checked by its loader).
+void replace_name_table(const NameEntry* entries, const NameIndexPair* index, int32_t n, const char* pool, int32_t m);
+
 // Empties the table and interns the predefined names as ids 0-52.
 void seed_name_table();
 

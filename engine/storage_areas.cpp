@@ -345,6 +345,28 @@ void reset_storage_areas()
     area15 = {initial_area15, AREA15_START, 0, false, 0, 0};
 }
 
+void place_free_pages(int32_t first, int32_t k, uint8_t* area, const uint32_t* used_words)
+{
+    if (first + k >= FREE_PAGE_LIMIT - 1) {
+        std::free(area);
+        raise_eval_error(1435, "Buffer Overflow(Area Free)");
+    }
+    if (first + k > free_pages.capacity) {
+        try {
+            grow_page_tables(first + k - 1, k);
+        } catch (...) {
+            std::free(area);
+            throw;
+        }
+    }
+    free_area_blocks.push_back(area);
+    for (int32_t i = 0; i < k; i++) {
+        free_pages.pages[first + i] = area + static_cast<size_t>(i) * 4 * FREE_PAGE_WORDS;
+        free_pages.used[first + i] = static_cast<int32_t>(used_words[i]);
+    }
+    free_pages.last_page = first + k - 1;
+}
+
 void reserve_null_storage_handle()
 {
     uint8_t* unused;

@@ -78,6 +78,10 @@ inline uint8_t* storage_ptr(uint32_t handle)
 // The size class that serves a run-phase request of n bytes (15 for area 15).
 int size_class_for(int32_t n);
 
+// Installs k pages carved from one heap area (k × 4096 bytes, taken over) as pages
+// first .. first + k − 1 with the given used-word counts; the last page becomes the last of them.
+void place_free_pages(int32_t first, int32_t k, uint8_t* area, const uint32_t* used_words);
+
 // Puts every area back to its start-up state (for tests; the process never needs it).
 void reset_storage_areas();
 // Takes word 0 of page 0 so that no record is ever given handle 0 (handle 0 also means "none").

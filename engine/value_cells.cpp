@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/errors.h"
 
@@ -17,6 +18,8 @@ constexpr int CELL_TABLE_STEP = 128;
 uint8_t* initial_blocks[CELL_TABLE_STEP];
 int32_t initial_freed[CELL_TABLE_STEP];
 uint8_t initial_highest[CELL_TABLE_STEP];
+std::vector<uint8_t*> placed_areas;     // heap areas behind placed blocks
+std::vector<int32_t> placed_block_ids;  // blocks that are pieces of those areas
 
 [[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
 
@@ -368,8 +371,39 @@ ValueHandle make_string(const char* text, int32_t n)
     return handle;
 }
 
+void place_cell_blocks(int32_t first, int32_t k, uint8_t* area, int32_t next_slot)
+{
+    if (first + k >= CELL_BLOCK_LIMIT - 1) {
+        std::free(area);
+        raise_eval_error(1435, "Buffer Overflow(Area DW16)");
+    }
+    if (first + k > cell_blocks.capacity) {
+        try {
+            grow_cell_tables(first + k - 1);
+        } catch (...) {
+            std::free(area);
+            throw;
+        }
+    }
+    placed_areas.push_back(area);
+    for (int32_t i = 0; i < k; i++) {
+        cell_blocks.blocks[first + i] = area + static_cast<size_t>(i) * 4096;
+        cell_blocks.freed[first + i] = 0;
+        cell_blocks.highest_freed[first + i] = 0;
+        placed_block_ids.push_back(first + i);
+    }
+    cell_blocks.current = first + k - 1;
+    cell_blocks.next_slot = next_slot;
+}
+
 void reset_cell_blocks()
 {
+    for (int32_t b : placed_block_ids)
+        cell_blocks.blocks[b] = nullptr;
+    placed_block_ids.clear();
+    for (uint8_t* area : placed_areas)
+        std::free(area);
+    placed_areas.clear();
     for (int32_t b = 0; b <= cell_blocks.current; b++)
         std::free(cell_blocks.blocks[b]);
     if (cell_blocks.owned) {

@@ -101,4 +101,8 @@ ValueHandle make_string(const char* text, int32_t n);
 inline int32_t string_length(ValueHandle h) { return load_i32(cell_ptr(h) + 12); }
 inline char* string_text(ValueHandle h) { return reinterpret_cast<char*>(storage_ptr(load_u32(cell_ptr(h) + 4))); }
 
+// Installs k blocks carved from one heap area (k × 4096 bytes, taken over) as blocks
+// first .. first + k − 1; the last becomes the current block with next_slot cells in use.
+void place_cell_blocks(int32_t first, int32_t k, uint8_t* area, int32_t next_slot);
+
 void reset_cell_blocks();

@@ -1,0 +1,34 @@
+// Compiled module images: the section stream, its decompression, and the placing of an
+// image's cells, Area Free pages, names, globals and top-level code. An image is checked
+// whole before anything of it is placed.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/handle_list.h"
+
+constexpr uint32_t IMAGE_CELLS = 0x01000100;
+constexpr uint32_t IMAGE_FREE_WORDS = 0x01000200;
+constexpr uint32_t IMAGE_NAMES = 0x01000300;
+constexpr uint32_t IMAGE_GLOBALS = 0x01000400;
+constexpr uint32_t IMAGE_REMAP_CELL_NAMES = 0x01000500;
+constexpr uint32_t IMAGE_CELL_REFS_IN_CELLS = 0x01000600;
+constexpr uint32_t IMAGE_STORAGE_REFS_IN_CELLS = 0x01000700;
+constexpr uint32_t IMAGE_REMAP_WORD_NAMES = 0x01000800;
+constexpr uint32_t IMAGE_CELL_REFS_IN_WORDS = 0x01000900;
+constexpr uint32_t IMAGE_STORAGE_REFS_IN_WORDS = 0x01000a00;
+constexpr uint32_t IMAGE_CODE = 0x01000b00;
+constexpr uint32_t IMAGE_END = 0xFFFFFFFF;
+
+// Makes the next image start on fresh cell blocks and pages: B and P.
+void set_image_bases();
+
+// Expands S coded bytes into out, which holds capacity bytes. Returns the count written, or
+// -1 when the data is malformed or would write past capacity.
+int32_t expand_module_image(const uint8_t* coded, int32_t s, uint8_t* out, int32_t capacity);
+
+// Places an image of length bytes whose bases were set by set_image_bases: its top-level
+// statements are appended to code and its global names (running ids) to globals. A
+// malformed image raises 1165 naming the module, with nothing placed.
+void load_module_image(const uint8_t* image, size_t length, HandleList* code, std::vector<uint32_t>* globals);

@@ -1,0 +1,245 @@
+// Compiled module images: expansion, placing with and without relocation, name replacement
+// and merging, and the refusal of malformed images with nothing placed.
+#include <cstring>
+#include <vector>
+
+#include "engine/evaluator.h"
+#include "host/module_image.h"
+#include "tests/unit/engine_fixture.h"
+
+namespace {
+
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& u32(uint32_t v)
+    {
+        for (int i = 0; i < 4; i++)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    Bytes& raw(const void* p, size_t n)
+    {
+        b.insert(b.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+        return *this;
+    }
+};
+
+Bytes section(uint32_t tag, uint32_t count, const Bytes& payload)
+{
+    Bytes s;
+    s.u32(tag).u32(count).raw(payload.b.data(), payload.b.size());
+    return s;
+}
+
+std::vector<uint8_t> image_of(const std::vector<Bytes>& sections)
+{
+    Bytes stream;
+    for (const Bytes& s : sections)
+        stream.raw(s.b.data(), s.b.size());
+    stream.u32(IMAGE_END).u32(0);
+    Bytes out;
+    out.u32(static_cast<uint32_t>(stream.b.size())).u32(static_cast<uint32_t>(stream.b.size()));
+    out.raw(stream.b.data(), stream.b.size());
+    return out.b;
+}
+
+// The image's own name table: the predefined names and "greeting" (id 53).
+Bytes names_payload()
+{
+    std::vector<std::string> texts(PREDEFINED_NAMES, PREDEFINED_NAMES + PREDEFINED_NAME_COUNT);
+    texts.push_back("greeting");
+    Bytes entries, pool;
+    std::vector<NameIndexPair> index;
+    for (uint32_t id = 0; id < texts.size(); id++) {
+        const std::string& t = texts[id];
+        auto n = static_cast<int32_t>(t.size());
+        NameEntry e{0, static_cast<uint8_t>(n), 0, name_key(n, name_hash24(t.data(), n)),
+                    static_cast<uint32_t>(pool.b.size())};
+        entries.raw(&e, 12);
+        pool.raw(t.data(), t.size());
+        pool.b.push_back(0);
+        pool.b.push_back(0);
+        index.push_back({e.key, id});
+    }
+    std::stable_sort(index.begin(), index.end(), [](auto& a, auto& b) { return a.key < b.key; });
+    Bytes p = entries;
+    for (auto& pair : index)
+        p.u32(pair.key).u32(pair.id);
+    p.u32(static_cast<uint32_t>(pool.b.size())).raw(pool.b.data(), pool.b.size());
+    return p;
+}
+
+// Three cells: the string "hi" (text in page 0), the integer 42, and greeting + 42.
+std::vector<Bytes> sample_sections(uint32_t opcode = 118, int32_t string_length = 2)
+{
+    uint8_t cells[48] = {};
+    cells[0] = 0x19;
+    store_u32(cells + 4, 0);  // page 0, word 0
+    store_i32(cells + 8, string_length + 8);
+    store_i32(cells + 12, string_length);
+    cells[16] = 0x12;
+    store_i32(cells + 20, 42);
+    cells[32] = 0x1D;
+    cells[33] = 0x80;
+    cells[34] = 2;
+    cells[35] = static_cast<uint8_t>(opcode);
+    store_u32(cells + 36, 53);           // the name greeting
+    store_u32(cells + 40, 0x02000001);   // the integer cell
+    store_u32(cells + 44, 3);
+    Bytes cell_bytes, words, used;
+    cell_bytes.raw(cells, sizeof cells);
+    words.raw("hi\0\0", 4).u32(0);
+    used.u32(2);
+    Bytes w = words;
+    w.raw(used.b.data(), used.b.size());
+    return {
+        section(IMAGE_CELLS, 3, cell_bytes),
+        section(IMAGE_FREE_WORDS, 2, w),
+        section(IMAGE_NAMES, 54, names_payload()),
+        section(IMAGE_GLOBALS, 1, Bytes().u32(53)),
+        section(IMAGE_REMAP_CELL_NAMES, 1, Bytes().u32(9)),          // cell 2, bytes 4-7
+        section(IMAGE_CELL_REFS_IN_CELLS, 1, Bytes().u32(10)),       // cell 2, bytes 8-11
+        section(IMAGE_STORAGE_REFS_IN_CELLS, 1, Bytes().u32(1)),     // cell 0, bytes 4-7
+        section(IMAGE_CODE, 2, Bytes().u32(0x09000000).u32(0x0D000002)),
+    };
+}
+
+class ModuleImage : public EngineTest {
+protected:
+    HandleList code{0, 0, 0, nullptr};
+    std::vector<uint32_t> globals;
+    void TearDown() override
+    {
+        release_handle_list_items(&code);
+        EngineTest::TearDown();
+    }
+    void load(const std::vector<uint8_t>& image)
+    {
+        set_image_bases();
+        load_module_image(image.data(), image.size(), &code, &globals);
+    }
+};
+
+TEST_F(ModuleImage, ExpansionCodes)
+{
+    const uint8_t header[] = {0xF0, 0xF1, 0xF2, 0xF3, 1, 2, 0x80, 0x81, 0x01, 0x02, 3};
+    const struct {
+        std::vector<uint8_t> coded;
+        std::vector<uint8_t> expanded;
+    } cases[] = {
+        {{0x41, 0xF1, 0x42}, {0x41, 0, 0, 0x42}},
+        {{0xF0, 0x05}, {0, 0, 0, 0, 0}},
+        {{0xF0, 0x00}, {0xF0}},
+        {{0x80}, {0x01, 0, 0, 0}},
+        {{0x81, 0x07}, {0, 0, 0, 0, 0x02}},
+        {{0x81, 0x02}, {0x02, 0, 0}},
+        {{0x81, 0xFE}, {0x81}},
+        {{0xF1, 0xF1}, {0xF1}},
+        {{0xF2, 0x00}, {0, 0, 0, 0}},
+        {{0xF3}, {0, 0, 0, 0}},
+    };
+    for (auto& c : cases) {
+        std::vector<uint8_t> coded(header, header + sizeof header);
+        coded.insert(coded.end(), c.coded.begin(), c.coded.end());
+        uint8_t out[16];
+        int32_t n = expand_module_image(coded.data(), static_cast<int32_t>(coded.size()), out, sizeof out);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + (n < 0 ? 0 : n)), c.expanded);
+    }
+    std::vector<uint8_t> too_long(header, header + sizeof header);
+    too_long.push_back(0xF0);
+    too_long.push_back(200);
+    uint8_t out[16];
+    EXPECT_EQ(expand_module_image(too_long.data(), static_cast<int32_t>(too_long.size()), out, sizeof out), -1);
+}
+
+TEST_F(ModuleImage, FirstImageReplacesTheNameTableAndKeepsItsIds)
+{
+    load(image_of(sample_sections()));
+    EXPECT_EQ(names.count, 54);
+    EXPECT_STREQ(name_text(53), "greeting");
+    ASSERT_EQ(code.count, 2);
+    EXPECT_EQ(code.items[0], 0x09000000u);
+    EXPECT_STREQ(string_text(code.items[0]), "hi");
+    EXPECT_EQ(globals, std::vector<uint32_t>{53});
+    const uint8_t* op = cell_ptr(code.items[1]);
+    EXPECT_EQ(operation_operand(op, 0), 53u);
+    EXPECT_EQ(integer_value(operation_operand(op, 1)), 42);
+    EXPECT_EQ(op[1], 0x80);  // module 0, stop bit kept
+    EXPECT_EQ(make_integer(1), 0x02000003u);  // the next cell follows the image's cells
+}
+
+TEST_F(ModuleImage, ImageAfterOtherCodeIsRelocatedAndItsNamesMerged)
+{
+    intern_text("first", 5);
+    intern_text("second", 6);
+    for (int i = 0; i < 300; i++)
+        make_integer(i);  // blocks 0 and 1
+    uint8_t* at;
+    alloc_storage(100, &at);  // page 0
+    loading_module = 4;
+    load(image_of(sample_sections()));
+    loading_module = 0;
+    uint32_t greeting = intern_text("greeting", 8);
+    EXPECT_EQ(greeting, 55u);
+    ASSERT_EQ(code.count, 2);
+    EXPECT_EQ(code.items[0], 0x09000200u);
+    EXPECT_STREQ(string_text(code.items[0]), "hi");
+    const uint8_t* op = cell_ptr(code.items[1]);
+    EXPECT_EQ(op[1], 0x84);
+    EXPECT_EQ(operation_operand(op, 0), greeting);
+    EXPECT_EQ(operation_operand(op, 1), 0x02000201u);
+    EXPECT_EQ(integer_value(operation_operand(op, 1)), 42);
+    EXPECT_EQ(globals, std::vector<uint32_t>{greeting});
+}
+
+TEST_F(ModuleImage, MalformedImagesAreRefusedWithNothingPlaced)
+{
+    set_module_path(0, "bad.jo");
+    auto with = [](std::vector<Bytes> sections, size_t i, Bytes replacement) {
+        sections[i] = replacement;
+        return image_of(sections);
+    };
+    std::vector<Bytes> base = sample_sections();
+    std::vector<std::vector<uint8_t>> images = {
+        image_of(sample_sections(99)),                                      // opcode outside the table
+        image_of(sample_sections(118, 9000)),                               // text beyond the pages
+        with(base, 5, section(IMAGE_CELL_REFS_IN_CELLS, 1, Bytes().u32(12))),  // position past the cells
+        with(base, 7, section(IMAGE_CODE, 1, Bytes().u32(0x09000007))),     // code outside the cells
+        with(base, 7, section(IMAGE_CODE, 1, Bytes().u32(0x08000000))),     // a handle of the wrong type
+        with(base, 3, section(IMAGE_GLOBALS, 1, Bytes().u32(900))),         // a name id the image lacks
+        with(base, 0, section(IMAGE_CELLS, 0x10000, Bytes())),              // count low part 0 with blocks
+        with(base, 1, section(IMAGE_FREE_WORDS, 0x10000, Bytes())),         // section past the stream
+    };
+    for (size_t i = 0; i < images.size(); i++) {
+        ScriptJump jump = expect_jump([&] { load(images[i]); });
+        EXPECT_EQ(raised_message(jump), "PARSE ERROR 1165 (bad.jo:0) : ファイルオープン不正 'bad.jo'") << i;
+        EXPECT_EQ(cell_blocks.current, -1) << i;
+        EXPECT_EQ(names.count, 53) << i;
+        EXPECT_EQ(code.count, 0) << i;
+    }
+    std::vector<uint8_t> short_image = {8, 0, 0, 0};
+    expect_jump([&] { load(short_image); });
+}
+
+TEST_F(ModuleImage, CompressedImageIsExpandedFirst)
+{
+    std::vector<uint8_t> plain = image_of(sample_sections());
+    // Code the stream with no codes at all: every byte stands for itself except 0 and the markers.
+    std::vector<uint8_t> coded = {0xF0, 0xF1, 0xF2, 0xF3, 0, 0};
+    for (size_t i = 8; i < plain.size(); i++) {
+        uint8_t b = plain[i];
+        coded.push_back(b);
+        if (b >= 0xF1 && b <= 0xF3)
+            coded.push_back(b);
+        else if (b == 0xF0)
+            coded.push_back(0);
+    }
+    Bytes image;
+    image.u32(static_cast<uint32_t>(plain.size() - 8)).u32(static_cast<uint32_t>(coded.size()));
+    image.raw(coded.data(), coded.size());
+    load(image.b);
+    ASSERT_EQ(code.count, 2);
+    EXPECT_STREQ(string_text(code.items[0]), "hi");
+}
+
+}  // namespace

@@ -38,6 +38,16 @@ CalendarTime utc_calendar(int64_t seconds)
     return from_tm(fields);
 }
 
+bool file_time_to_calendar(int64_t seconds, CalendarTime* fields)
+{
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    if (seconds < 0 || !gmtime_r(&t, &parts) || parts.tm_year + 1900 > 30827)
+        return false;
+    *fields = from_tm(parts);
+    return true;
+}
+
 int64_t local_calendar_to_seconds(const CalendarTime& c)
 {
     std::tm fields{};

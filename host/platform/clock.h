@@ -18,6 +18,8 @@ int64_t now_seconds();
 int64_t now_milliseconds();
 CalendarTime local_calendar(int64_t seconds);
 CalendarTime utc_calendar(int64_t seconds);
+// The UTC calendar fields of a file time; false when the time has no calendar form.
+bool file_time_to_calendar(int64_t seconds, CalendarTime* fields);
 // The seconds since 1970 of local calendar fields; fields out of range carry over.
 int64_t local_calendar_to_seconds(const CalendarTime& fields);
 void sleep_milliseconds(int milliseconds);

@@ -155,15 +155,17 @@ std::string choose_configuration_file(const std::string& program_dir)
 
 void read_configuration_file(const char* path)
 {
+    std::string message = std::string("qolt設定ファイル(") + path + ")が開けません";
     std::FILE* file = std::fopen(native_path(path).c_str(), "r");
-    if (!file) {
-        std::string message = std::string("qolt設定ファイル(") + path + ")が開けません";
+    if (!file)
         raise_fatal_error(message.c_str());
-    }
     // A line longer than the buffer is read in pieces, each applied as a line of its own.
     char line[LINE_BUFFER_BYTES];
     while (std::fgets(line, sizeof line, file))
         apply_configuration_line(line);
+    // A file that opens but cannot be read (a directory) is as unreadable as a missing one.
+    if (std::ferror(file))
+        raise_fatal_error(message.c_str());
     std::fclose(file);
 }
 

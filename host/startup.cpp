@@ -47,7 +47,13 @@ std::string program_dir_from_path(const char* path)
 bool run_startup(int argc, char** argv, StartupResult* result)
 {
     std::string executable = executable_path();
-    program_dir = program_dir_from_path(executable.empty() ? argv[0] : executable.c_str());
+    return run_startup_in(program_dir_from_path(executable.empty() ? argv[0] : executable.c_str()), argc, argv,
+                          result);
+}
+
+bool run_startup_in(const std::string& dir, int argc, char** argv, StartupResult* result)
+{
+    program_dir = dir;
 
     // The server's variables as the process received them; the trusted proxies that decide
     // between them come from the configuration.

@@ -26,3 +26,5 @@ std::string program_dir_from_path(const char* path);
 // configuration end the process with the fatal record. True: go on with the console mode
 // (result->form REQUEST_FORM_CONSOLE) or with reading the request in result->form.
 bool run_startup(int argc, char** argv, StartupResult* result);
+// The same with the program directory given: the configuration file is looked for in dir.
+bool run_startup_in(const std::string& dir, int argc, char** argv, StartupResult* result);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "engine/errors.h"
 #include "host/client_address.h"
@@ -125,6 +127,48 @@ void include_module(const char* path)
         raise_fatal_error("モジュール(.js、.jo)が多すぎます。125ファイル以下にしてください。");
 }
 
+// The processed value of a key: trimmed, then the text between quotes, or the text before
+// a comment. An unclosed quote is fatal.
+std::string process_configuration_value(const char* text)
+{
+    std::string value = trim_blanks(text, text + std::strlen(text));
+    if (!value.empty() && (value[0] == '"' || value[0] == '\''))
+        return read_quoted_value(value);
+    return cut_comment(value);
+}
+
+// ENV: NAME=VALUE as it stands, or NAME+=VALUE joining ";VALUE" to a non-empty old value.
+void apply_environment_setting(const char* value)
+{
+    const char* plus = std::strstr(value, "+=");
+    if (!plus) {
+        put_environment_text(value);
+        return;
+    }
+    std::string name(value, static_cast<size_t>(plus - value));
+    std::string added = trim_blanks(plus + 2, plus + 2 + std::strlen(plus + 2));
+    const char* old = std::getenv(name.c_str());
+    // Assembled in the message buffer, which bounds the text as it bounds every message.
+    if (old && *old) {
+        std::string kept = trim_blanks(old, old + std::strlen(old));
+        std::snprintf(message_buffer, sizeof message_buffer, "%s=%s;%s", name.c_str(), kept.c_str(), added.c_str());
+    } else {
+        std::snprintf(message_buffer, sizeof message_buffer, "%s=%s", name.c_str(), added.c_str());
+    }
+    put_environment_text(message_buffer);
+}
+
+// A growing list that cannot get its room raises 1400 like every other allocation.
+template <class List, class Item>
+void append_item(List& list, Item&& item)
+{
+    try {
+        list.push_back(std::forward<Item>(item));
+    } catch (const std::bad_alloc&) {
+        raise_eval_error(1400, "メモリ領域を取得できません");
+    }
+}
+
 }  // namespace
 
 void reset_configuration()
@@ -169,14 +213,6 @@ void read_configuration_file(const char* path)
     std::fclose(file);
 }
 
-std::string process_configuration_value(const char* text)
-{
-    std::string value = trim_blanks(text, text + std::strlen(text));
-    if (!value.empty() && (value[0] == '"' || value[0] == '\''))
-        return read_quoted_value(value);
-    return cut_comment(value);
-}
-
 void apply_configuration_line(char* line)
 {
     line[std::strcspn(line, "\r")] = 0;
@@ -198,7 +234,7 @@ void apply_configuration_line(char* line)
     const char* rest = equal + 1;  // taken as it stands by VAR, INCLUDE and CLIENT
 
     if (key == "VAR") {
-        var_items.items.emplace_back(rest);
+        append_item(var_items.items, rest);
         return;
     }
     if (key == "INCLUDE") {
@@ -227,26 +263,6 @@ void apply_configuration_line(char* line)
         configuration.trusted_proxy = process_configuration_value(rest);
 }
 
-void apply_environment_setting(const char* value)
-{
-    const char* plus = std::strstr(value, "+=");
-    if (!plus) {
-        put_environment_text(value);
-        return;
-    }
-    std::string name(value, static_cast<size_t>(plus - value));
-    std::string added = trim_blanks(plus + 2, plus + 2 + std::strlen(plus + 2));
-    const char* old = std::getenv(name.c_str());
-    // Assembled in the message buffer, which bounds the text as it bounds every message.
-    if (old && *old) {
-        std::string kept = trim_blanks(old, old + std::strlen(old));
-        std::snprintf(message_buffer, sizeof message_buffer, "%s=%s;%s", name.c_str(), kept.c_str(), added.c_str());
-    } else {
-        std::snprintf(message_buffer, sizeof message_buffer, "%s=%s", name.c_str(), added.c_str());
-    }
-    put_environment_text(message_buffer);
-}
-
 void read_client_allow_list(const char* value)
 {
     configuration.client_list_given = true;
@@ -256,6 +272,6 @@ void read_client_allow_list(const char* value)
         if (parse_ipv4_address(&cursor, &address) != 0)
             raise_fatal_error("ClientのIPアドレス定義　不正");
         if (address != 0)
-            configuration.client_allow_list.push_back(address);
+            append_item(configuration.client_allow_list, address);
     }
 }

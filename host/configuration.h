@@ -35,11 +35,5 @@ std::string choose_configuration_file(const std::string& program_dir);
 void read_configuration_file(const char* path);
 // Applies one line (changed in place); a malformed value is fatal.
 void apply_configuration_line(char* line);
-
-// The processed value of a key: trimmed, then the text between quotes, or the text before
-// a comment. An unclosed quote is fatal.
-std::string process_configuration_value(const char* text);
-// ENV: NAME=VALUE, or NAME+=VALUE appending ";VALUE" to a non-empty old value.
-void apply_environment_setting(const char* value);
 // CLIENT: the addresses of value appended to client_allow_list; a bad one is fatal.
 void read_client_allow_list(const char* value);

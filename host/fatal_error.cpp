@@ -10,9 +10,12 @@
 #include "host/journal.h"
 #include "host/response_stream.h"
 
+namespace {
+
+// "S148555" (the code 8555), the class digit '0' + k, the k digits of the message's byte
+// length and the message as it stands, not percent-encoded.
 void write_fatal_record(const char* message)
 {
-    // Like the journal-lock record, the message goes out as it is, not percent-encoded.
     std::string length = std::to_string(std::strlen(message));
     std::string record = "S148555";
     record += static_cast<char>('0' + length.size());
@@ -20,6 +23,8 @@ void write_fatal_record(const char* message)
     record += message;
     response_write(record.data(), record.size());
 }
+
+}  // namespace
 
 void raise_fatal_error(const char* message)
 {

@@ -12,6 +12,7 @@
 #include "engine/errors.h"
 #include "host/client_address.h"
 #include "host/fatal_error.h"
+#include "host/module_directory_check.h"
 #include "host/module_table.h"
 #include "host/platform/environment.h"
 #include "host/platform/files.h"
@@ -115,6 +116,9 @@ void set_module_dir(const std::string& value)
     size_t marker = value.find(">>>");
     std::string dir = value.substr(0, marker);
     configuration.module_dir_digest = marker == std::string::npos ? std::string() : value.substr(marker + 3);
+    // A pinned directory is checked as written, before its separators are turned to '\'.
+    if (marker != std::string::npos && !module_directory_matches(dir.c_str(), configuration.module_dir_digest.c_str()))
+        raise_fatal_error("JSモジュールのディレクトリの内容が変わっています。");
     store_cut(configuration.module_dir, sizeof configuration.module_dir, dir);
     for (char* c = configuration.module_dir; *c; c++)
         if (*c == '/')

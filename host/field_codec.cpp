@@ -20,7 +20,7 @@ constexpr const char* LENGTH_MESSAGE = "文字列の長さ不正";
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of a hexadecimal digit of either case, -1 for any other byte.
-int hex_value(char c)
+int decode_hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -31,7 +31,7 @@ int hex_value(char c)
     return -1;
 }
 
-char hex_digit(int nibble) { return static_cast<char>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10); }
+char encode_hex_digit(int nibble) { return static_cast<char>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10); }
 
 // Reads k decimal digits at p into a 32-bit number that wraps past its range. Digits that are
 // missing before end, or a byte that is not a digit, raise code.
@@ -50,7 +50,7 @@ uint32_t read_digits(const char*& p, const char* end, int k, int code)
 }
 
 // The payload length that a run of digits gave: it must fit between p and end.
-int32_t checked_length(uint32_t digits, const char* p, const char* end, int code)
+int32_t check_payload_length(uint32_t digits, const char* p, const char* end, int code)
 {
     int32_t length = static_cast<int32_t>(digits);
     if (length < 0 || length > end - p)
@@ -58,7 +58,7 @@ int32_t checked_length(uint32_t digits, const char* p, const char* end, int code
     return length;
 }
 
-int32_t decimal_digit_count(int64_t n)
+int32_t count_decimal_digits(int64_t n)
 {
     int32_t d = 1;
     while (n >= 10) {
@@ -85,7 +85,7 @@ struct TextClass {
     bool encoded;
 };
 
-bool text_class(char c, TextClass* out)
+bool classify_text_field(char c, TextClass* out)
 {
     if (c >= '0' && c <= '=') {
         *out = {c - '0', false};
@@ -104,12 +104,12 @@ int32_t read_text_header(const char*& p, const char* end, int class_code, int di
     TextClass cls;
     if (p >= end)
         raise_length_error(digit_code);
-    if (!text_class(*p, &cls))
+    if (!classify_text_field(*p, &cls))
         raise_length_error(class_code);
     p++;
     uint32_t digits = read_digits(p, end, cls.k, digit_code);
     *encoded = cls.encoded;
-    return checked_length(digits, p, end, digit_code);
+    return check_payload_length(digits, p, end, digit_code);
 }
 
 // The reference form: exactly 8 bytes, '^' first, bytes 3-8 six decimal digits.
@@ -226,7 +226,7 @@ int32_t read_section_length(char*& cursor, const char* end)
         raise_eval_error(1540, "フォーマット不正(%.*s)", static_cast<int>(end - p), p);
     p++;
     uint32_t digits = read_digits(p, end, k, 1545);
-    int32_t length = checked_length(digits, p, end, 1545);
+    int32_t length = check_payload_length(digits, p, end, 1545);
     cursor += p - cursor;
     return length;
 }
@@ -286,16 +286,16 @@ ValueHandle read_field_value(char*& cursor, const char* end, int32_t& last_tempo
     if (c >= 'a' && c <= 'o') {
         p++;
         uint32_t digits = read_digits(p, end, c - 'a', 1565);
-        int32_t n = checked_length(digits, p, end, 1565);
+        int32_t n = check_payload_length(digits, p, end, 1565);
         ValueHandle value = read_number_text(field, p, n);
         cursor += (p - cursor) + n;
         return value;
     }
-    if (!text_class(c, &cls))
+    if (!classify_text_field(c, &cls))
         raise_length_error(1560);
     p++;
     uint32_t digits = read_digits(p, end, cls.k, 1565);
-    int32_t n = checked_length(digits, p, end, 1565);
+    int32_t n = check_payload_length(digits, p, end, 1565);
     int32_t field_bytes = static_cast<int32_t>(p - cursor) + n;
     if (cls.encoded) {
         n = decode_percent_lenient(p, p + n, field, field_bytes);
@@ -324,7 +324,7 @@ int32_t encode_text_field(const char* text, TextBuilder& out)
             escape_list_add(escapes, length, byte);
     }
     int64_t payload = static_cast<int64_t>(length) + 2 * static_cast<int64_t>(escapes.count);
-    int32_t d = decimal_digit_count(payload);
+    int32_t d = count_decimal_digits(payload);
     if (static_cast<int64_t>(out.capacity) - d - payload - 4 <= 0) {
         int64_t capacity = static_cast<int64_t>(out.capacity) + payload + d + 10;
         if (capacity > INT32_MAX)
@@ -370,8 +370,8 @@ int32_t encode_field_in_place(const char* text, int32_t n, char* buffer, int32_t
             if (capacity - at < 4)
                 raise_encode_overflow();
             buffer[at] = '%';
-            buffer[at + 1] = hex_digit(byte >> 4);
-            buffer[at + 2] = hex_digit(byte & 15);
+            buffer[at + 1] = encode_hex_digit(byte >> 4);
+            buffer[at + 2] = encode_hex_digit(byte & 15);
             at += 3;
             escaped = true;
             i++;
@@ -379,7 +379,7 @@ int32_t encode_field_in_place(const char* text, int32_t n, char* buffer, int32_t
     }
     buffer[at] = 0;
     int32_t payload = at - HEADER;
-    int32_t d = decimal_digit_count(payload);
+    int32_t d = count_decimal_digits(payload);
     if (d > HEADER - 1)
         raise_encode_overflow();
     char* digits = write_digits_before(buffer + HEADER, payload);
@@ -412,8 +412,8 @@ int32_t write_percent_escapes(const char* source, int32_t escape_count, const in
         if (i == escape_count)
             break;
         out[at] = '%';
-        out[at + 1] = hex_digit(bytes[i] >> 4);
-        out[at + 2] = hex_digit(bytes[i] & 15);
+        out[at + 1] = encode_hex_digit(bytes[i] >> 4);
+        out[at + 2] = encode_hex_digit(bytes[i] & 15);
         at += 3;
         from = positions[i] + 1;
     }
@@ -430,8 +430,8 @@ int32_t decode_percent_escapes(const char* source, int32_t length, int32_t escap
         int32_t pos = positions[i];
         if (pos < from || pos > length - 3)
             raise_eval_error(1515, "デコード文字不正");
-        int high = hex_value(source[pos + 1]);
-        int low = hex_value(source[pos + 2]);
+        int high = decode_hex_digit(source[pos + 1]);
+        int low = decode_hex_digit(source[pos + 2]);
         if (high < 0 || low < 0)
             raise_eval_error(1515, "デコード文字不正");
         std::memmove(out + at, source + from, static_cast<size_t>(pos - from));
@@ -462,8 +462,8 @@ int32_t decode_percent_text(const char* text, int32_t length, char* out)
         auto pos = static_cast<int32_t>(static_cast<const char*>(found) - text);
         if (pos + 2 >= length)
             break;  // too near the end to be an escape: kept as it is
-        int high = hex_value(text[pos + 1]);
-        int low = hex_value(text[pos + 2]);
+        int high = decode_hex_digit(text[pos + 1]);
+        int low = decode_hex_digit(text[pos + 2]);
         if (high < 0 || low < 0)
             raise_eval_error(1510, "デコード文字不正");
         if (high != 0 || low != 0)
@@ -496,8 +496,8 @@ int32_t decode_percent_lenient(const char* start, const char* end, char* out, in
         p += run;
         if (!percent || p != percent || at >= limit)
             break;
-        int high = end - percent > 2 ? hex_value(percent[1]) : -1;
-        int low = high >= 0 ? hex_value(percent[2]) : -1;
+        int high = end - percent > 2 ? decode_hex_digit(percent[1]) : -1;
+        int low = high >= 0 ? decode_hex_digit(percent[2]) : -1;
         if (low >= 0) {
             out[at++] = static_cast<char>(high << 4 | low);
             p = percent + 3;

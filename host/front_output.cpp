@@ -1,0 +1,305 @@
+// The s, A, H and alert records. Nested Arrays and Objects are written as records of their
+// own, named "^A" or "^H" and six digits, before the record that refers to them.
+#include "host/front_output.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/errors.h"
+#include "engine/name_table.h"
+#include "host/field_codec.h"
+#include "host/response_stream.h"
+#include "host/text_builder.h"
+
+FrontRecordCounters FRONT_RECORD_COUNTERS = {0, 0, 0, 0};
+int32_t nested_record_counter = 0;
+
+namespace {
+
+constexpr int32_t FIELD_BUFFER_BYTES = 12288;
+constexpr int32_t NAME_BUFFER_BYTES = 4096;
+constexpr char ALERT_NAME_FIELD[] = "s219XYZBCA_ALERT_ABCZYX";
+
+// The CountedText of a NUL-ended text.
+struct EncodedText {
+    char initial[NAME_BUFFER_BYTES];
+    TextBuilder builder{initial, NAME_BUFFER_BYTES};
+    int32_t length;
+    explicit EncodedText(const char* text) { length = encode_text_field(text, builder); }
+    const char* text() const { return builder.text; }
+};
+
+void append_text(RecordText& record, const char* text) { append_chunked_text(record, text, std::strlen(text)); }
+
+// The CountedNumber of a count: '0' + the number of digits, then the digits.
+int32_t write_counted_number(int32_t n, char* out)
+{
+    char digits[16];
+    int k = std::snprintf(digits, sizeof digits, "%d", n);
+    out[0] = static_cast<char>('0' + k);
+    std::memcpy(out + 1, digits, static_cast<size_t>(k) + 1);
+    return k + 1;
+}
+
+int32_t string_field(ValueHandle string, RecordText& record)
+{
+    EncodedText field(string_text(string));
+    append_chunked_text(record, field.text(), field.length);
+    return field.length;
+}
+
+// Starts a nested record's reference name: "^A" or "^H" and the run's next number.
+void make_reference_field(char kind, char* field)
+{
+    if (nested_record_counter >= 999999)
+        raise_eval_error(1345, "メモリ領域が確保できません");  // six digits name every nested record
+    nested_record_counter++;
+    std::snprintf(field, 24, "18^%c%06d", kind, nested_record_counter);
+}
+
+}  // namespace
+
+RecordText::~RecordText()
+{
+    for (OutputChunk* chunk = newest; chunk;) {
+        OutputChunk* older = chunk->older;
+        std::free(chunk);
+        chunk = older;
+    }
+}
+
+void front_write(const char* text, size_t n)
+{
+    if (console_mode)
+        return;
+    response_write(text, n);
+    response_flush();
+}
+
+void append_chunked_text(RecordText& record, const char* text, int32_t n)
+{
+    if (static_cast<int64_t>(record.used) + n + 4 <= RECORD_BUFFER_BYTES) {
+        std::memcpy(record.buffer + record.used, text, static_cast<size_t>(n));
+        record.used += n;
+        return;
+    }
+    size_t bytes = offsetof(OutputChunk, text) + static_cast<size_t>(record.used) + n + 1;
+    auto* chunk = static_cast<OutputChunk*>(std::malloc(bytes));
+    if (!chunk)
+        raise_eval_error(1400, "メモリ領域を取得できません");
+    std::memcpy(chunk->text, record.buffer, static_cast<size_t>(record.used));
+    std::memcpy(chunk->text + record.used, text, static_cast<size_t>(n));
+    chunk->length = record.used + n;
+    chunk->text[chunk->length] = 0;
+    chunk->older = record.newest;
+    chunk->newer = nullptr;
+    if (record.newest)
+        record.newest->newer = chunk;
+    record.newest = chunk;
+    record.used = 0;
+}
+
+void write_record_text(RecordText& record)
+{
+    OutputChunk* oldest = record.newest;
+    while (oldest && oldest->older)
+        oldest = oldest->older;
+    for (OutputChunk* chunk = oldest; chunk;) {
+        OutputChunk* newer = chunk->newer;
+        front_write(chunk->text, static_cast<size_t>(chunk->length));
+        std::free(chunk);
+        chunk = newer;
+    }
+    record.newest = nullptr;
+    if (record.used > 0)
+        front_write(record.buffer, static_cast<size_t>(record.used));
+    record.used = 0;
+}
+
+int32_t write_integer_field(int32_t value, char* out)
+{
+    int n = std::snprintf(out + 1, 39, "%d", value);
+    out[0] = static_cast<char>('N' + n);
+    return n + 1;
+}
+
+int32_t write_float_field(double value, char* out)
+{
+    int n;
+    if (std::isnan(value))
+        n = std::snprintf(out + 1, 39, "NaN");
+    else if (std::isinf(value))
+        n = std::snprintf(out + 1, 39, value > 0 ? "Infinity" : "-Infinity");
+    else
+        n = std::snprintf(out + 1, 39, "%g", value);
+    out[0] = static_cast<char>('a' + n);
+    return n + 1;
+}
+
+void encode_front_field(ValueHandle value, RecordText& record)
+{
+    char field[48];
+    int type = value_type(value);
+    switch (type) {
+    case TYPE_NAME:
+        if ((value & 0xFFFFFF) == VALUE_UNDEFINED) {
+            append_text(record, "10");
+        } else {
+            EncodedText name(name_text(value & 0xFFFFFF));
+            append_chunked_text(record, name.text(), name.length);
+        }
+        return;
+    case TYPE_INTEGER:
+        append_chunked_text(record, field, write_integer_field(integer_value(value), field));
+        return;
+    case TYPE_DOUBLE:
+        append_chunked_text(record, field, write_float_field(double_value(value), field));
+        return;
+    case TYPE_STRING:
+        string_field(value, record);
+        return;
+    case TYPE_ARRAY:
+        make_reference_field('A', field);
+        send_array_record(field, 10, value);
+        append_chunked_text(record, field, 10);
+        return;
+    case TYPE_OBJECT:
+        make_reference_field('H', field);
+        send_hash_record(field, 10, value);
+        append_chunked_text(record, field, 10);
+        return;
+    default:
+        // Dates are sent as their text once Date values exist; no other kind has a field.
+        raise_eval_error(1215, "フロントエンドに送信するデータの型不正(%d)", type);
+    }
+}
+
+void send_array_record(const char* name_field, int32_t name_length, ValueHandle array)
+{
+    RecordText record;
+    char head[24] = "A";
+    int32_t count = load_i32(cell_ptr(array) + 8);
+    int32_t n = 1 + write_counted_number(count, head + 1);
+    append_chunked_text(record, head, n);
+    append_chunked_text(record, name_field, name_length);
+    for (int32_t i = 0; i < count; i++) {
+        // The element list is read again for every element: a nested record may not move it,
+        // but the read stays honest if storage is ever compacted.
+        ValueHandle element = load_u32(storage_ptr(load_u32(cell_ptr(array) + 4)) + 4 * i);
+        encode_front_field(element, record);
+    }
+    write_record_text(record);
+    FRONT_RECORD_COUNTERS.arrays++;
+}
+
+void send_hash_record(const char* name_field, int32_t name_length, ValueHandle object)
+{
+    RecordText record;
+    char head[24] = "H";
+    int32_t count = load_u16(cell_ptr(object) + 4);
+    int32_t n = 1 + write_counted_number(count, head + 1);
+    append_chunked_text(record, head, n);
+    append_chunked_text(record, name_field, name_length);
+    for (int32_t i = 0; i < count; i++) {
+        const uint8_t* pair = storage_ptr(load_u32(cell_ptr(object) + 8)) + 8 * i;
+        uint32_t key = load_u32(pair);
+        ValueHandle member = load_u32(pair + 4);
+        char index_text[16];
+        const char* key_text = index_text;
+        if (value_type(key) == TYPE_INDEX_KEY)
+            std::snprintf(index_text, sizeof index_text, "%u", key & 0xFFFFFF);
+        else
+            key_text = name_text(key & 0xFFFFFF);
+        EncodedText key_field(key_text);
+        append_chunked_text(record, key_field.text(), key_field.length);
+        encode_front_field(member, record);
+    }
+    write_record_text(record);
+    FRONT_RECORD_COUNTERS.hashes++;
+}
+
+void send_named_value(const char* name, ValueHandle value)
+{
+    int type = value_type(value);
+    char field[48];
+    const char* value_text = nullptr;
+    int32_t value_length = 0;
+    switch (type) {
+    case TYPE_NAME: {
+        uint32_t id = value & 0xFFFFFF;
+        if (id > VALUE_NAN)
+            raise_eval_error(1335, "フロントエンドへ送信するデータの型不正");
+        break;
+    }
+    case TYPE_INTEGER:
+        value_length = write_integer_field(integer_value(value), field);
+        value_text = field;
+        break;
+    case TYPE_DOUBLE:
+        value_length = write_float_field(double_value(value), field);
+        value_text = field;
+        break;
+    case TYPE_STRING:
+    case TYPE_ARRAY:
+    case TYPE_OBJECT:
+        break;
+    case TYPE_KEYED:
+        raise_eval_error(1330, "フロントエンドへ送信するデータの型不正");
+    default:
+        // Dates are sent as their text once Date values exist; no other kind has a field.
+        raise_eval_error(1335, "フロントエンドへ送信するデータの型不正");
+    }
+    EncodedText name_field(name);
+    if (type == TYPE_ARRAY) {
+        send_array_record(name_field.text(), name_field.length, value);
+        return;
+    }
+    if (type == TYPE_OBJECT) {
+        send_hash_record(name_field.text(), name_field.length, value);
+        return;
+    }
+    RecordText record;
+    append_text(record, "s");
+    append_chunked_text(record, name_field.text(), name_field.length);
+    if (type == TYPE_NAME) {
+        uint32_t id = value & 0xFFFFFF;
+        if (id == VALUE_UNDEFINED) {
+            append_text(record, "10");
+        } else {
+            EncodedText constant(name_text(id));
+            append_chunked_text(record, constant.text(), constant.length);
+        }
+    } else if (type == TYPE_STRING) {
+        string_field(value, record);
+    } else {
+        append_chunked_text(record, value_text, value_length);
+    }
+    write_record_text(record);
+    FRONT_RECORD_COUNTERS.values++;
+}
+
+void send_alert(ValueHandle value)
+{
+    int type = value_type(value);
+    bool undefined = type == TYPE_NAME && (value & 0xFFFFFF) == VALUE_UNDEFINED;
+    if (!undefined && type != TYPE_STRING && type != TYPE_ERROR)
+        raise_eval_error(1340, "フロントエンドへ送信するアラートの型不正");
+    RecordText record;
+    append_text(record, ALERT_NAME_FIELD);
+    if (undefined) {
+        append_text(record, "10");
+    } else if (type == TYPE_STRING) {
+        string_field(value, record);
+    } else {
+        ErrorFields error = error_fields(value);
+        char text[4096];
+        std::snprintf(text, sizeof text, "Exception: CODE=%.*s, MESSAGE='%.*s'", error.code_length, error.code,
+                      error.message_length, error.message);
+        EncodedText field(text);
+        append_chunked_text(record, field.text(), field.length);
+    }
+    write_record_text(record);
+    FRONT_RECORD_COUNTERS.values++;
+}

@@ -16,6 +16,7 @@ protected:
     {
         EngineTest::SetUp();
         reserve_null_storage_handle();
+        parse_line = 1;
         reset_compile_state();
         reset_globals();
         set_module_path(0, "t.js");

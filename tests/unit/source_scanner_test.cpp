@@ -40,7 +40,7 @@ TEST_F(SourceScanner, UnterminatedBlockCommentRaises1580)
     for (const char* text : {"a; /* open", "/* don't */ x = 1;", "// note /* here\nx;"}) {
         std::string copy = text;
         ScriptJump jump = expect_jump([&] { blank_comments(copy.data()); });
-        EXPECT_EQ(raised_message(jump), "PARSE ERROR 1580 (t.js:0) : コメント不正") << text;
+        EXPECT_EQ(raised_message(jump), "PARSE ERROR 1580 (t.js:1) : コメント不正") << text;
     }
 }
 

@@ -31,7 +31,8 @@ void append_statement(HandleList* list, ValueHandle handle)
         auto* items = static_cast<ValueHandle*>(std::malloc(sizeof(ValueHandle) * static_cast<size_t>(capacity)));
         if (!items)
             raise_eval_error(1400, "メモリ領域を取得できません");
-        std::memcpy(items, list->items, sizeof(ValueHandle) * static_cast<size_t>(list->count));
+        if (list->count > 0)
+            std::memcpy(items, list->items, sizeof(ValueHandle) * static_cast<size_t>(list->count));
         if (list->owned)
             std::free(list->items);
         list->items = items;

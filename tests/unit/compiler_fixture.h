@@ -8,6 +8,7 @@
 #include "engine/handle_list.h"
 #include "engine/module_compiler.h"
 #include "engine/name_table.h"
+#include "engine/source_scanner.h"
 #include "tests/unit/engine_fixture.h"
 
 class CompilerTest : public EngineTest {
@@ -38,7 +39,9 @@ protected:
         for (int32_t i = 0; i < list.count; i++)
             out += (i ? " " : "") + dump(list.items[i]);
         free_handle_list(&list);
-        EXPECT_EQ(text, source) << "the text was not restored";
+        std::string blanked = source;
+        blank_comments(blanked.data());
+        EXPECT_EQ(text, blanked.c_str()) << "the text was not restored";
         return out;
     }
     // The message of the parse error that compiling raises.

@@ -155,6 +155,34 @@ TEST_F(Statements, Errors)
         EXPECT_EQ(compile_error(c.source), c.message) << c.source;
 }
 
+TEST_F(Statements, AModuleOfMixedStatements)
+{
+    const char* source = R"(// totals of the rows
+var total = 0;
+function add_row(row, factor = 1) {
+    /* a row is
+       an array */
+    let sum = 0;
+    for (const v of row) { sum += v * factor; }
+    if (sum > 10 && !row.skip) total = total + sum; else return -1;
+    return `sum ${sum}`;
+}
+try { add_row([1, 2, 3], 2); } catch (e) { console.log(e.message); }
+x = { name: 'a', list: [1, 2.5, "q"] };
+while (i < 3) { i++; if (i == 2) continue; }
+)";
+    EXPECT_EQ(compile(source),
+              "(141 (123 total 0)) "
+              "(123 add_row <fn row (123 factor 1)| 3-10 (155 (142 (123 sum 0)) "
+              "(151 v row (155 (124 sum (120 v factor))) kind1) "
+              "(147 (108 (115 sum 10) (107 (145 row skip))) (123 total (118 total sum)) (158 -1)) "
+              "(158 `sum ${sum}`))>) "
+              "(153 (155 (160 add_row [#[1 2 3] 2])) {e (155 (160 (145 console log) [(145 e message)]))}) "
+              "(123 x #{name:'a' list:#[1 2.5f 'q']}) "
+              "(148 (117 i 3) (155 (101 i) (147 (110 i 2) (157))))");
+    EXPECT_EQ(global_names(), (std::vector<std::string>{"total", "add_row"}));
+}
+
 TEST_F(Statements, ErrorLineIsTheLineBeingRead)
 {
     EXPECT_EQ(compile_error("a;\n/* x\n */ b;\nif (c)\n  d e;"), "PARSE ERROR 1000 (t.js:5) : ステートメント不正 'd e;'");

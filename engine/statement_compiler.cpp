@@ -164,7 +164,7 @@ char* parse_iteration_for(char* inside, char* close, char* text, ValueHandle* ou
         raise_bad_for(text);
     ValueHandle values[4];
     int32_t n;
-    parse_expression_list(p + 2, values, 4, &n, true);
+    parse_expression_list(p + 2, values, 4, &n, false);  // the Operation takes the one reference
     if (n != 1)
         raise_bad_for(text);
     *close = ')';

@@ -183,6 +183,28 @@ while (i < 3) { i++; if (i == 2) continue; }
     EXPECT_EQ(global_names(), (std::vector<std::string>{"total", "add_row"}));
 }
 
+TEST_F(Statements, CompiledCodeHoldsOneReferencePerNode)
+{
+    std::string text =
+        "var a = [1, {k: 'v'}], b;\n"
+        "function f(p = 2) { return p + 1; }\n"
+        "for (i = 0; i < n; i++) { g(i, 'x'); }\n"
+        "for (x of list.items) while (x > 1.5) x--;\n"
+        "do { new Foo(1); } while (Integer(y));\n"
+        "try { throw Error('e'); } catch (e) { s = e ? 1 : 2; } finally { t = (1, 2); }\n"
+        "switch (v) { case 'a': h(); break; default: r[0] = 3; }\n"
+        "if (!a) select(db, 'q'); else parseInt('7');\n";
+    HandleList list = {0, 0, 0, nullptr};
+    compile_module(text.data(), 0, &list);
+    std::vector<std::pair<std::string, int>> counts;
+    for (int32_t i = 0; i < list.count; i++)
+        collect_reference_counts(list.items[i], &counts);
+    EXPECT_GT(counts.size(), 50u);
+    for (const auto& [node, count] : counts)
+        EXPECT_EQ(count, 1) << node;
+    free_handle_list(&list);
+}
+
 TEST_F(Statements, ErrorLineIsTheLineBeingRead)
 {
     EXPECT_EQ(compile_error("a;\n/* x\n */ b;\nif (c)\n  d e;"), "PARSE ERROR 1000 (t.js:5) : ステートメント不正 'd e;'");

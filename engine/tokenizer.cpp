@@ -267,7 +267,9 @@ char* skip_blanks(char* p)
 
 uint32_t position_word(const char* p)
 {
-    auto column = static_cast<uint32_t>(p - line_start);
+    // line_start may belong to another text when a caller forgot to set it; the column is
+    // then meaningless but the arithmetic stays defined.
+    auto column = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(line_start));
     return ((column << 16) & 0x7FFF0000u) | (static_cast<uint32_t>(parse_line) & 0xFFFFu);
 }
 

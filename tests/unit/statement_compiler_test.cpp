@@ -133,6 +133,8 @@ TEST_F(Statements, Errors)
         {"for x of y {}", "PARSE ERROR 1090 (t.js:1) : ステートメント不正 'for  x of y {}'"},
         {"for (x on y) {}", "PARSE ERROR 1090 (t.js:1) : ステートメント不正 'for  (x on y'"},
         {"for (x of a, b) {}", "PARSE ERROR 1090 (t.js:1) : ステートメント不正 'for  (x of a, b'"},
+        // the split ignores quotes: the ';' inside the literal cuts it open
+        {"for (s = 'a;b'; s; ) {}", "PARSE ERROR 1010 (t.js:1) : JSON文字列不正"},
         {"for (5 of a) {}", "PARSE ERROR 1090 (t.js:1) : ステートメント不正 'for  (5 of a'"},
         {"try {}", "PARSE ERROR 1095 (t.js:1) : ステートメント不正 in 'try ...  '"},
         {"try a;", "PARSE ERROR 1095 (t.js:1) : ステートメント不正 in 'try  a;'"},

@@ -298,17 +298,15 @@ char* read_token(char* cursor, TokenSequence& sequence)
     bool operand_before = slot > 0 && sequence.codes[slot - 1] <= LAST_OPERAND_CODE;
     bool operator_before = slot == 0 || sequence.values[slot - 1] == NO_OPERAND;
 
-    if (is_digit_byte(c) || (c == '.' && !operand_before)) {
+    bool signed_number = (c == '+' || c == '-') && operator_before && is_digit_byte(p[1]);
+    if (is_digit_byte(c) || (c == '.' && !operand_before) || signed_number) {
+        const char* digits = signed_number ? p + 1 : p;
         ValueHandle number;
-        p = const_cast<char*>(read_number_literal(p, &number, 1));
+        const char* end = read_number_literal(digits, &number, c == '-' ? -1 : 1);
+        if (end == digits)
+            raise_bad_token(token_text);  // no number was read: refuse rather than loop
         put_operand(sequence, slot, number, position);
-        return p;
-    }
-    if ((c == '+' || c == '-') && operator_before && is_digit_byte(p[1])) {
-        ValueHandle number;
-        p = const_cast<char*>(read_number_literal(p + 1, &number, c == '-' ? -1 : 1));
-        put_operand(sequence, slot, number, position);
-        return p;
+        return const_cast<char*>(end);
     }
     if ((c == '+' || c == '-') && p[1] == c) {
         bool postfix = operand_before;

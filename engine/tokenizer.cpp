@@ -107,6 +107,17 @@ void put_operand(TokenSequence& sequence, int32_t slot, uint32_t value, uint32_t
     sequence.count = slot + 1;
 }
 
+// The argument list of a call: storage of n + 1 words {n, arguments...}.
+uint32_t make_argument_list(const ValueHandle* values, int32_t n)
+{
+    uint8_t* words;
+    StorageHandle list = alloc_storage(4 * (n + 1), &words);
+    store_i32(words, n);
+    for (int32_t i = 0; i < n; i++)
+        store_u32(words + 4 * (i + 1), values[i]);
+    return list;
+}
+
 // `Integer`, `Float`, `Error`, `RegExp`, `Array` and `Exception` as their own Operation.
 char* read_builtin_call(char* p, const BuiltinCallRow& row, TokenSequence& sequence, int32_t slot,
                         const char* token_text, uint32_t position)
@@ -273,15 +284,6 @@ uint32_t position_word(const char* p)
     return ((column << 16) & 0x7FFF0000u) | (static_cast<uint32_t>(parse_line) & 0xFFFFu);
 }
 
-uint32_t make_argument_list(const ValueHandle* values, int32_t n)
-{
-    uint8_t* words;
-    StorageHandle list = alloc_storage(4 * (n + 1), &words);
-    store_i32(words, n);
-    for (int32_t i = 0; i < n; i++)
-        store_u32(words + 4 * (i + 1), values[i]);
-    return list;
-}
 
 char* read_token(char* cursor, TokenSequence& sequence)
 {

@@ -26,7 +26,7 @@ int reserve_value_list(HandleList* list, int32_t n)
     return 1;
 }
 
-void release_handle_list_items(HandleList* list)
+void free_handle_list(HandleList* list)
 {
     if (list->owned)
         std::free(list->items);

@@ -1,4 +1,4 @@
-// A growable list of value handles: statement lists, the top-level code of all modules.
+// A growable list of value handles: statement lists, blocks, the top-level code of all modules.
 #pragma once
 #include <cstdint>
 
@@ -12,4 +12,4 @@ struct HandleList {
 // Ensures room for n more handles; 1 when the list grew (by n + 1024), 0 when it had room.
 int reserve_value_list(HandleList* list, int32_t n);
 // Frees the items when the list owns them.
-void release_handle_list_items(HandleList* list);
+void free_handle_list(HandleList* list);

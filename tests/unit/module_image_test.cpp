@@ -110,7 +110,7 @@ protected:
     std::vector<uint32_t> globals;
     void TearDown() override
     {
-        release_handle_list_items(&code);
+        free_handle_list(&code);
         EngineTest::TearDown();
     }
     void load(const std::vector<uint8_t>& image)

@@ -1,0 +1,49 @@
+// The globals array: 512 slots in a static array at start, grown by 512 into heap copies.
+#include "engine/global_variables.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/errors.h"
+
+namespace {
+constexpr int32_t GLOBALS_STEP = 512;
+VarSlot initial_globals[GLOBALS_STEP];
+}  // namespace
+
+GlobalArray globals = {initial_globals, -1, GLOBALS_STEP, false};
+
+int32_t find_global(uint32_t name)
+{
+    uint32_t id = name & VAR_NAME_MASK;
+    for (int32_t i = 0; i <= globals.last; i++)
+        if ((globals.slots[i].name & VAR_NAME_MASK) == id)
+            return i;
+    return -1;
+}
+
+int32_t append_global(uint32_t name, ValueHandle value)
+{
+    if (globals.last + 1 >= globals.capacity) {
+        int32_t capacity = globals.capacity + GLOBALS_STEP;
+        auto* slots = static_cast<VarSlot*>(std::malloc(sizeof(VarSlot) * static_cast<size_t>(capacity)));
+        if (!slots)
+            raise_eval_error(1400, "メモリ領域を取得できません");
+        std::memcpy(slots, globals.slots, sizeof(VarSlot) * static_cast<size_t>(globals.last + 1));
+        if (globals.owned)
+            std::free(globals.slots);
+        globals.slots = slots;
+        globals.capacity = capacity;
+        globals.owned = true;
+    }
+    globals.last++;
+    globals.slots[globals.last] = {name, add_ref(value)};
+    return globals.last;
+}
+
+void reset_globals()
+{
+    if (globals.owned)
+        std::free(globals.slots);
+    globals = {initial_globals, -1, GLOBALS_STEP, false};
+}

@@ -48,3 +48,17 @@ int add_module_path(const char* path, int kind)
     module_kinds[n] = kind;
     return n;
 }
+
+int add_main_script_module()
+{
+    int n = modules_used < MODULE_SLOT_LIMIT ? modules_used++ : MAIN_SCRIPT_MODULE;
+    set_module_path(n, "MainScript");
+    module_kinds[n] = MODULE_KIND_SOURCE_PATH;
+    return n;
+}
+
+void set_module_kind(int n, int kind)
+{
+    if (n >= 0 && n <= MODULE_SLOT_LIMIT)
+        module_kinds[n] = kind;
+}

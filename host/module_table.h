@@ -10,10 +10,17 @@ const char* module_path(int n);
 void set_module_path(int n, const char* path);
 void clear_module_table();
 
-// Module kinds: 0 a path from the command line or the configuration (source text).
+// Module kinds: 0 a path from the command line or the configuration (source text), 1 a
+// source module of a request, 2 a compiled image of a request.
 constexpr int MODULE_KIND_SOURCE_PATH = 0;
+constexpr int MODULE_KIND_REQUEST_SOURCE = 1;
+constexpr int MODULE_KIND_REQUEST_IMAGE = 2;
 // The number of modules in the table (the next free slot).
 int module_count();
 int module_kind(int n);
 // Appends a module in the next slot and returns its number, or -1 when slots 0-126 are full.
 int add_module_path(const char* path, int kind);
+// Appends "MainScript", the module of the entry call text, and returns its number (it may
+// take slot 127).
+int add_main_script_module();
+void set_module_kind(int n, int kind);

@@ -177,13 +177,6 @@ char* parse_iteration_for(char* inside, char* close, char* text, ValueHandle* ou
 
 }  // namespace
 
-void free_handle_list(HandleList* list)
-{
-    if (list->owned)
-        std::free(list->items);
-    list->owned = 0;
-}
-
 void compile_statement_list(char* text, HandleList* list, bool add_references, bool eval_text)
 {
     function_defined = 0;

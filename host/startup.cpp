@@ -7,6 +7,7 @@
 #include "engine/control_stack.h"
 #include "engine/errors.h"
 #include "engine/name_table.h"
+#include "engine/storage_areas.h"
 #include "engine/stop_points.h"
 #include "host/client_address.h"
 #include "host/configuration.h"
@@ -78,6 +79,8 @@ bool run_startup_in(const std::string& dir, int argc, char** argv, StartupResult
     }
 
     result->configuration_path = choose_configuration_file(program_dir);
+    reserve_null_storage_handle();  // handle 0 also means "none" in records: no record gets it
+    prepare_error_fallback();
     seed_name_table();
     read_configuration_file(result->configuration_path.c_str());
 

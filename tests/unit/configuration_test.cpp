@@ -124,9 +124,11 @@ TEST_F(ConfigurationTest, ModuleDirTurnsSlashesAndKeepsTheDigest)
     apply("MODULE_DIR=D:/mods/");
     EXPECT_STREQ(configuration.module_dir, "D:\\mods\\");
     EXPECT_EQ(configuration.module_dir_digest, "");
-    apply("MODULE_DIR=D:/mods>>>9f86d081884c7d65");
+    // The directory does not exist here: its listing is empty, and so is the digested text.
+    const char* empty_digest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    apply((std::string("MODULE_DIR=D:/mods>>>") + empty_digest).c_str());
     EXPECT_STREQ(configuration.module_dir, "D:\\mods");
-    EXPECT_EQ(configuration.module_dir_digest, "9f86d081884c7d65");
+    EXPECT_EQ(configuration.module_dir_digest, empty_digest);
 }
 
 TEST_F(ConfigurationTest, EnvSetsAndAppends)

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/control_stack.h"
@@ -22,6 +23,7 @@ protected:
         clear_journal();
         clear_module_table();
         seed_name_table();
+        std::memset(stop_point_flags, 0, sizeof stop_point_flags);
         entry_call_running = 0;
         exception_pending = 0;
         running_module = 0;

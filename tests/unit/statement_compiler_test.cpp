@@ -122,6 +122,7 @@ TEST_F(Statements, Errors)
         const char* message;
     } cases[] = {
         {"x = 1 2;", "PARSE ERROR 1000 (t.js:1) : ステートメント不正 'x = 1 2;'"},
+        {"x = 1\ny = 2;", "PARSE ERROR 1000 (t.js:2) : ステートメント不正 'x = 1'"},  // no automatic ';'
         {"if x) a;", "PARSE ERROR 1075 (t.js:1) : ステートメント不正 'if x) a;"},
         {"if (a, b) c;", "PARSE ERROR 1075 (t.js:1) : ステートメント不正 'if (a, b) c;"},
         {"if (a", "PARSE ERROR 1075 (t.js:1) : ステートメント不正 'if (a"},

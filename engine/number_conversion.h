@@ -8,13 +8,16 @@
 // Reads the number at *cursor (a digit or '.') and advances *cursor past it; sign (+1 or -1)
 // multiplies the result. Forms: "0x" and hex digits, digits, digits '.' digits, '.' digits,
 // each of the decimal forms with an exponent 'e' or 'E', '+' or '-', digits.
-// Returns 0 for an integer: *out_integer = sign × the value, the magnitude at most
-// 0xFFFFFFFF (so 2147483648 .. 4294967295 are left for the caller to read through their low
-// 32 bits, as negative Integers).
+// Returns 0 for an integer: *out_integer = sign × the value, whose magnitude is at most
+// 0xFFFFFFFF; a caller that wants an Integer takes the low 32 bits (2147483648 ..
+// 4294967295 become negative Integers). A text with no digit at all reads as the integer 0
+// with the cursor unmoved.
 // Returns 1 for a double in *out_double: a fraction or an exponent was present, or the digit
-// run is an integer of 2^32 or more (decimal or hex; digits beyond 64 bits are read exactly
-// too). The out-parameter of the other kind is not written.
-// A malformed number ("1e", "1.2.3", ".e5") raises the parse error 1405.
+// run is an integer of 2^32 or more, however many digits it has (decimal runs are rounded
+// correctly; hex runs are summed in double precision). So "an integer literal of 2^32 or more
+// reads as a Float" is the result kind itself. The out-parameter of the other kind is not
+// written.
+// A malformed number ("1e", "1.2.3", ".e5", "1e5.2") raises the parse error 1405.
 int parse_number(const char** cursor, double* out_double, int64_t* out_integer, int sign);
 
 // Truncation toward zero; NaN and values outside the signed 32-bit range give -2147483648.

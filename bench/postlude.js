@@ -1,0 +1,2 @@
+// Loaded after a script when another engine runs it: the entry call.
+main();

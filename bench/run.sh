@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Times the scripts in bench/scripts under scriptrun and, where installed, under mujs and
+# duktape (duk), best wall time of several runs, and prints each time with its ratio to ours.
+# A run that fails (exit status, time limit or output other than the script's .out file)
+# marks its cell "failed"; the other rows and engines still run.
+#
+# Usage: bench/run.sh [-n RUNS] [-s PATH_TO_SCRIPTRUN] [-t SECONDS_LIMIT] [SCRIPT ...]
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+runs=5
+limit=120
+scriptrun="$here/../build/scriptrun"
+while getopts "n:s:t:h" opt; do
+    case $opt in
+    n) runs=$OPTARG ;;
+    s) scriptrun=$OPTARG ;;
+    t) limit=$OPTARG ;;
+    *) sed -n '2,8p' "$0"; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+
+if [ $# -gt 0 ]; then
+    scripts=("$@")
+else
+    scripts=("$here"/scripts/*.js)
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+engines=(scriptrun)
+for other in mujs duk; do
+    if command -v "$other" > /dev/null 2>&1; then
+        engines+=("$other")
+    fi
+done
+
+# Sets command to the command line of one engine for one script. The other engines get the
+# script with the prelude (console.log) and the postlude (the call of main) in one file,
+# since mujs runs only the first file it is given.
+set_command() {
+    local engine=$1 script=$2
+    if [ "$engine" = scriptrun ]; then
+        command=("$scriptrun" -e 'main()' "$script")
+    else
+        local joined="$work/$(basename "$script")"
+        cat "$here/prelude.js" "$script" "$here/postlude.js" > "$joined"
+        command=("$engine" "$joined")
+    fi
+}
+
+# Prints the best wall time in seconds over the runs, or "failed".
+best_time() {
+    local expected=$1
+    shift
+    local best="" i start end elapsed
+    for ((i = 0; i < runs; i++)); do
+        start=$EPOCHREALTIME
+        if ! timeout "$limit" "$@" > "$work/out" 2> "$work/err" < /dev/null; then
+            echo failed
+            return
+        fi
+        end=$EPOCHREALTIME
+        if [ -f "$expected" ] && ! cmp -s "$work/out" "$expected"; then
+            echo failed
+            return
+        fi
+        elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
+        if [ -z "$best" ] || awk -v a="$elapsed" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best=$elapsed
+        fi
+    done
+    echo "$best"
+}
+
+printf "best of %d runs, wall seconds; ratio = that engine's time / scriptrun's\n" "$runs"
+header=$(printf "%-10s %10s" script scriptrun)
+for engine in "${engines[@]:1}"; do
+    header+=$(printf " %10s %7s" "$engine" ratio)
+done
+echo "$header"
+
+for script in "${scripts[@]}"; do
+    name=$(basename "$script" .js)
+    expected="${script%.js}.out"
+    row=""
+    ours=""
+    for engine in "${engines[@]}"; do
+        set_command "$engine" "$script"
+        t=$(best_time "$expected" "${command[@]}")
+        if [ "$engine" = scriptrun ]; then
+            ours=$t
+            row+=$(printf "%-10s %10s" "$name" "$t")
+        else
+            ratio=-
+            if [ "$t" != failed ] && [ "$ours" != failed ]; then
+                ratio=$(awk -v a="$t" -v b="$ours" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+            fi
+            row+=$(printf " %10s %7s" "$t" "$ratio")
+        fi
+    done
+    echo "$row"
+done

@@ -1,0 +1,91 @@
+// Arrays, keyed arrays, objects and storage records built straight from the cell layouts,
+// for tests of the routines that read them.
+#pragma once
+#include <utility>
+#include <vector>
+
+#include "engine/value_cells.h"
+
+// An array holding the items (each with a reference), capacity count + 10.
+inline ValueHandle array_of(const std::vector<ValueHandle>& items)
+{
+    auto n = static_cast<int32_t>(items.size());
+    uint8_t* list;
+    StorageHandle storage = alloc_storage(4 * (n + 10), &list);
+    ValueHandle array;
+    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
+    store_u32(cell + 4, storage);
+    store_i32(cell + 8, n);
+    store_i32(cell + 12, n + 10);
+    for (int32_t i = 0; i < n; i++)
+        store_u32(list + 4 * i, add_ref(items[i]));
+    return array;
+}
+
+inline ValueHandle keyed_of(const std::vector<std::pair<uint32_t, ValueHandle>>& pairs)
+{
+    auto n = static_cast<int32_t>(pairs.size());
+    uint8_t* list;
+    StorageHandle storage = alloc_storage(8 * (n + 10), &list);
+    ValueHandle keyed;
+    uint8_t* cell = alloc_cell(TYPE_KEYED, &keyed, 0);
+    store_u32(cell + 4, storage);
+    store_i32(cell + 8, n);
+    store_i32(cell + 12, n + 10);
+    for (int32_t i = 0; i < n; i++) {
+        store_u32(list + 8 * i, pairs[i].first);
+        store_u32(list + 8 * i + 4, add_ref(pairs[i].second));
+    }
+    return keyed;
+}
+
+inline ValueHandle object_of(const std::vector<std::pair<uint32_t, ValueHandle>>& pairs)
+{
+    std::vector<uint32_t> records;
+    for (const auto& pair : pairs) {
+        records.push_back(pair.first);
+        records.push_back(pair.second);
+    }
+    return make_object(records.data(), static_cast<int32_t>(pairs.size()));
+}
+
+// A storage record of a direct type (SQL_Object, DB_Connection, RegExp) with count 0.
+inline ValueHandle record_value(int type)
+{
+    uint8_t* record;
+    StorageHandle storage = alloc_storage(32, &record);
+    record[0] = static_cast<uint8_t>(type);
+    return make_handle(type, storage);
+}
+
+// Where a container keeps its element or member handles, and their count.
+inline uint8_t* last_element_slot(ValueHandle container)
+{
+    uint8_t* cell = cell_ptr(container);
+    switch (value_type(container)) {
+    case TYPE_ARRAY:
+        return storage_ptr(load_u32(cell + 4)) + 4 * (load_i32(cell + 8) - 1);
+    case TYPE_KEYED:
+        return storage_ptr(load_u32(cell + 4)) + 8 * (load_i32(cell + 8) - 1) + 4;
+    default:
+        return storage_ptr(load_u32(cell + 8)) + 8 * (load_u16(cell + 4) - 1) + 4;
+    }
+}
+
+// Replaces the last element's value with a held reference to value (the old one is released).
+inline void set_last_element(ValueHandle container, ValueHandle value)
+{
+    uint8_t* slot = last_element_slot(container);
+    ValueHandle old = load_u32(slot);
+    store_u32(slot, add_ref(value));
+    release_value(old);
+}
+
+// depth arrays, each the only element of the one around it; the innermost is empty.
+inline ValueHandle nested_arrays(int depth)
+{
+    ValueHandle value = array_of({});
+    for (int i = 1; i < depth; i++)
+        value = array_of({value});
+    return value;
+}

@@ -1,0 +1,81 @@
+// Values written as short specs for tables of operator cases ("i:7", "f:0.5", "s:text",
+// "n:null", "a:0" empty Array, "a:1" one element, "k:0" keyed Array, "o:0"/"o:1" Object),
+// and the kind-and-value text of a result ("Integer 3", "Float 3.5", "String 1x").
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/errors.h"
+#include "engine/name_table.h"
+#include "engine/value_cells.h"
+
+// A container cell of the given type with n Integer elements (pairs keyed by index).
+inline ValueHandle make_container(int type, int32_t n)
+{
+    ValueHandle handle;
+    uint8_t* cell = alloc_cell(type, &handle, 0);
+    int32_t width = type == TYPE_ARRAY ? 4 : 8;
+    uint8_t* list;
+    StorageHandle storage = alloc_storage(width * (n + 10), &list);
+    for (int32_t i = 0; i < n; i++) {
+        ValueHandle item = add_ref(make_integer(i));
+        if (type == TYPE_ARRAY) {
+            store_u32(list + 4 * i, item);
+        } else {
+            store_u32(list + 8 * i, make_index_key(static_cast<uint32_t>(i)));
+            store_u32(list + 8 * i + 4, item);
+        }
+    }
+    if (type == TYPE_OBJECT) {
+        store_u16(cell + 4, static_cast<uint16_t>(n));
+        store_u16(cell + 6, static_cast<uint16_t>(n + 10));
+        store_u32(cell + 8, storage);
+    } else {
+        store_u32(cell + 4, storage);
+        store_i32(cell + 8, n);
+        store_i32(cell + 12, n + 10);
+    }
+    return handle;
+}
+
+inline ValueHandle make_value(const std::string& spec)
+{
+    std::string body = spec.substr(2);
+    switch (spec[0]) {
+    case 'i': return make_integer(static_cast<int32_t>(std::strtoll(body.c_str(), nullptr, 10)));
+    case 'f': return make_double(std::strtod(body.c_str(), nullptr));
+    case 's': return make_string(body.data(), static_cast<int32_t>(body.size()));
+    case 'n': return intern_text(body.data(), static_cast<int32_t>(body.size()));
+    case 'a': return make_container(TYPE_ARRAY, std::atoi(body.c_str()));
+    case 'k': return make_container(TYPE_KEYED, std::atoi(body.c_str()));
+    case 'o': return make_container(TYPE_OBJECT, std::atoi(body.c_str()));
+    }
+    return VALUE_UNDEFINED;
+}
+
+inline std::string describe_value(ValueHandle v)
+{
+    char text[64];
+    switch (value_type(v)) {
+    case TYPE_INTEGER:
+        return "Integer " + std::to_string(integer_value(v));
+    case TYPE_DOUBLE:
+        if (double_value(v) != double_value(v))
+            return "Float NaN";  // whatever its sign bit
+        std::snprintf(text, sizeof text, "Float %.17g", double_value(v));
+        return text;
+    case TYPE_STRING:
+        return "String " + std::string(string_text(v), string_length(v));
+    case TYPE_NAME:
+        return "Name " + std::string(name_text(v & 0xFFFFFF), name_length(v & 0xFFFFFF));
+    default:
+        return "type " + std::to_string(value_type(v));
+    }
+}
+
+inline std::string error_code(const ScriptJump& jump)
+{
+    ErrorFields fields = error_fields(jump.value);
+    return std::string(fields.code, fields.code_length);
+}

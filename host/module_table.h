@@ -9,3 +9,11 @@ const char* module_path(int n);
 // Records the path of module n (the loader's job; tests set paths directly).
 void set_module_path(int n, const char* path);
 void clear_module_table();
+
+// Module kinds: 0 a path from the command line or the configuration (source text).
+constexpr int MODULE_KIND_SOURCE_PATH = 0;
+// The number of modules in the table (the next free slot).
+int module_count();
+int module_kind(int n);
+// Appends a module in the next slot and returns its number, or -1 when slots 0-126 are full.
+int add_module_path(const char* path, int kind);

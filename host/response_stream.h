@@ -9,3 +9,6 @@ void response_flush();
 // Flushes and closes standard output; nothing is written after it.
 void close_response();
 bool response_closed();
+
+// The header line and blank line that open the response of the CGI form.
+constexpr char RESPONSE_HEADER[] = "Content-type: text/plane;charset=UTF-8\n\n";

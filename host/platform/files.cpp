@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::string native_path(const char* path)
@@ -14,6 +15,12 @@ std::string native_path(const char* path)
         if (c == '\\')
             c = '/';
     return native;
+}
+
+bool file_status_readable(const char* path)
+{
+    struct stat status;
+    return ::stat(native_path(path).c_str(), &status) == 0;
 }
 
 int open_exclusive_append(const char* path)

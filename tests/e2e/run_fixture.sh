@@ -10,6 +10,8 @@
 #   program           optional: "scriptrun-debug" to run that program instead of scriptrun
 #   expected_journal  optional: the exact log file, with its time stamps written as STAMP
 #   expected_status   optional: the exit code (default 0)
+# In expected, @WORKDIR@ stands for the folder the program runs in (always 25 bytes long, so
+# that the length fields of records naming it stay fixed).
 # Every other file (modules, configuration) is copied beside the program, which runs there.
 set -u
 fixture=$1
@@ -19,7 +21,7 @@ debug=$3
 program=$plain
 [ -f "$fixture/program" ] && [ "$(cat "$fixture/program")" = scriptrun-debug ] && program=$debug
 
-work=$(mktemp -d)
+work=$(mktemp -d /tmp/scriptrun-e2e.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp -r "$fixture/." "$work/"
 cp "$program" "$work/"
@@ -43,9 +45,10 @@ if [ "$status" != "$want_status" ]; then
   echo "exit code $status, expected $want_status"
   fail=1
 fi
-if ! cmp -s expected actual.out; then
+sed "s#@WORKDIR@#$work#g" expected > expected.resolved
+if ! cmp -s expected.resolved actual.out; then
   echo "standard output differs from the expected bytes:"
-  diff <(od -c expected) <(od -c actual.out) | head -40
+  diff <(od -c expected.resolved) <(od -c actual.out) | head -40
   fail=1
 fi
 if [ -f expected_journal ]; then

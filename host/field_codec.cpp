@@ -1,0 +1,511 @@
+// Field readers and encoders of the request and response streams and the percent coding
+// they share with the URI functions. What a record does with its fields is left to the
+// request reader and the response writers.
+#include "host/field_codec.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/errors.h"
+#include "engine/name_table.h"
+
+namespace {
+
+constexpr const char* LENGTH_MESSAGE = "文字列の長さ不正";
+
+[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
+[[noreturn]] void raise_length_error(int code) { raise_eval_error(code, "%s", LENGTH_MESSAGE); }
+[[noreturn]] void raise_encode_overflow() { raise_eval_error(1585, "Encodeバッファーの容量不足"); }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of a hexadecimal digit of either case, -1 for any other byte.
+int decode_hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+char encode_hex_digit(int nibble) { return static_cast<char>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10); }
+
+// Reads k decimal digits at p into a 32-bit number that wraps past its range. Digits that are
+// missing before end, or a byte that is not a digit, raise code.
+uint32_t read_digits(const char*& p, const char* end, int k, int code)
+{
+    if (end - p < k)
+        raise_length_error(code);
+    uint32_t value = 0;
+    for (int i = 0; i < k; i++) {
+        if (!is_digit(p[i]))
+            raise_length_error(code);
+        value = value * 10 + static_cast<uint32_t>(p[i] - '0');
+    }
+    p += k;
+    return value;
+}
+
+// The payload length that a run of digits gave: it must fit between p and end.
+int32_t check_payload_length(uint32_t digits, const char* p, const char* end, int code)
+{
+    int32_t length = static_cast<int32_t>(digits);
+    if (length < 0 || length > end - p)
+        raise_length_error(code);
+    return length;
+}
+
+int32_t count_decimal_digits(int64_t n)
+{
+    int32_t d = 1;
+    while (n >= 10) {
+        n /= 10;
+        d++;
+    }
+    return d;
+}
+
+// Writes the decimal digits of n so that the last one lands just before at; returns the
+// position of the first one.
+char* write_digits_before(char* at, int64_t n)
+{
+    do {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    return at;
+}
+
+// A text field's class: k digits of length follow, the payload is encoded or plain.
+struct TextClass {
+    int k;
+    bool encoded;
+};
+
+bool classify_text_field(char c, TextClass* out)
+{
+    if (c >= '0' && c <= '=') {
+        *out = {c - '0', false};
+        return true;
+    }
+    if (c >= 'A' && c <= 'M') {
+        *out = {c - 'A', true};
+        return true;
+    }
+    return false;
+}
+
+// Reads a text field's class, digits and payload bounds; leaves p on the payload.
+int32_t read_text_header(const char*& p, const char* end, int class_code, int digit_code, bool* encoded)
+{
+    TextClass cls;
+    if (p >= end)
+        raise_length_error(digit_code);
+    if (!classify_text_field(*p, &cls))
+        raise_length_error(class_code);
+    p++;
+    uint32_t digits = read_digits(p, end, cls.k, digit_code);
+    *encoded = cls.encoded;
+    return check_payload_length(digits, p, end, digit_code);
+}
+
+// The reference form: exactly 8 bytes, '^' first, bytes 3-8 six decimal digits.
+bool read_reference_number(const char* text, int32_t length, int32_t* number)
+{
+    if (length != 8 || text[0] != '^')
+        return false;
+    int32_t n = 0;
+    for (int i = 2; i < 8; i++) {
+        if (!is_digit(text[i]))
+            return false;
+        n = n * 10 + (text[i] - '0');
+    }
+    *number = n;
+    return true;
+}
+
+ValueHandle take_temporary(int32_t number, int32_t& last, int32_t* numbers, ValueHandle* values)
+{
+    for (int32_t i = last; i >= 0; i--) {
+        if (numbers[i] != number)
+            continue;
+        ValueHandle value = values[i];
+        for (int32_t j = i; j < last; j++) {
+            numbers[j] = numbers[j + 1];
+            values[j] = values[j + 1];
+        }
+        last--;
+        return add_ref(value);
+    }
+    raise_eval_error(1575, "テンポラリ名不正");
+}
+
+ValueHandle read_number_text(char* field, const char* payload, int32_t length)
+{
+    std::memmove(field, payload, static_cast<size_t>(length));
+    field[length] = 0;
+    char* stop = nullptr;
+    double value = std::strtod(field, &stop);
+    if (stop != field + length)
+        raise_eval_error(1570, "実数不正");
+    return add_ref(make_double(value));
+}
+
+}  // namespace
+
+EscapeList::EscapeList(int32_t growth_step)
+    : count(0), capacity(ESCAPE_LIST_INLINE), growth(growth_step), positions(inline_positions),
+      bytes(inline_bytes)
+{
+}
+
+EscapeList::~EscapeList()
+{
+    if (positions != inline_positions) {
+        std::free(positions);
+        std::free(bytes);
+    }
+}
+
+void escape_list_add(EscapeList& list, int32_t position, uint8_t byte)
+{
+    if (list.count == list.capacity) {
+        int64_t capacity = static_cast<int64_t>(list.capacity) + list.growth;
+        if (capacity > INT32_MAX / 4)
+            raise_no_memory();
+        auto* positions = static_cast<int32_t*>(std::malloc(static_cast<size_t>(capacity) * 4));
+        auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity)));
+        if (!positions || !bytes) {
+            std::free(positions);
+            std::free(bytes);
+            raise_no_memory();
+        }
+        std::memcpy(positions, list.positions, static_cast<size_t>(list.count) * 4);
+        std::memcpy(bytes, list.bytes, static_cast<size_t>(list.count));
+        if (list.positions != list.inline_positions) {
+            std::free(list.positions);
+            std::free(list.bytes);
+        }
+        list.positions = positions;
+        list.bytes = bytes;
+        list.capacity = static_cast<int32_t>(capacity);
+    }
+    list.positions[list.count] = position;
+    list.bytes[list.count] = byte;
+    list.count++;
+}
+
+int32_t read_counted_number(char*& cursor, const char* end)
+{
+    const char* p = cursor;
+    if (p >= end)
+        raise_length_error(1505);
+    int k = *p - '0';
+    if (k < 0 || k > 13)
+        raise_length_error(1500);
+    p++;
+    uint32_t value = read_digits(p, end, k, 1505);
+    cursor += p - cursor;
+    return static_cast<int32_t>(value);
+}
+
+int32_t read_section_length(char*& cursor, const char* end)
+{
+    const char* p = cursor;
+    if (p >= end)
+        raise_length_error(1545);
+    int k;
+    if (*p >= '0' && *p <= '9')
+        k = *p - '0';
+    else if (*p >= 'A' && *p <= 'J')
+        k = *p - 'A';
+    else
+        raise_eval_error(1540, "フォーマット不正(%.*s)", static_cast<int>(end - p), p);
+    p++;
+    uint32_t digits = read_digits(p, end, k, 1545);
+    int32_t length = check_payload_length(digits, p, end, 1545);
+    cursor += p - cursor;
+    return length;
+}
+
+char* read_counted_text(char*& cursor, const char* end, int32_t* length)
+{
+    const char* p = cursor;
+    bool encoded;
+    int32_t n = read_text_header(p, end, 1530, 1535, &encoded);
+    char* field = cursor;
+    int32_t field_bytes = static_cast<int32_t>(p - cursor) + n;  // room for the output and its NUL
+    if (encoded) {
+        n = decode_percent_lenient(p, p + n, field, field_bytes);
+    } else {
+        std::memmove(field, p, static_cast<size_t>(n));
+        field[n] = 0;
+    }
+    cursor += field_bytes;
+    *length = n;
+    return field;
+}
+
+int32_t read_counted_name(char*& cursor, const char* end, char** text, uint32_t* hash)
+{
+    const char* p = cursor;
+    bool encoded;
+    int32_t n = read_text_header(p, end, 1520, 1525, &encoded);
+    char* field = cursor;
+    int32_t field_bytes = static_cast<int32_t>(p - cursor) + n;
+    if (encoded) {
+        n = decode_percent_text(p, n, field);  // may raise 1510: the cursor has not moved
+    } else {
+        std::memmove(field, p, static_cast<size_t>(n));
+        field[n] = 0;
+    }
+    cursor += field_bytes;
+    *text = field;
+    *hash = name_hash24(field, n);
+    return n;
+}
+
+ValueHandle read_field_value(char*& cursor, const char* end, int32_t& last_temporary,
+                             int32_t* temporary_numbers, ValueHandle* temporary_values)
+{
+    const char* p = cursor;
+    if (p >= end)
+        raise_length_error(1565);
+    char c = *p;
+    char* field = cursor;
+    TextClass cls;
+    if (c >= 'N' && c <= '`') {
+        p++;
+        uint32_t value = read_digits(p, end, c - 'N', 1565);
+        cursor += p - cursor;
+        return add_ref(make_integer(static_cast<int32_t>(value)));
+    }
+    if (c >= 'a' && c <= 'o') {
+        p++;
+        uint32_t digits = read_digits(p, end, c - 'a', 1565);
+        int32_t n = check_payload_length(digits, p, end, 1565);
+        ValueHandle value = read_number_text(field, p, n);
+        cursor += (p - cursor) + n;
+        return value;
+    }
+    if (!classify_text_field(c, &cls))
+        raise_length_error(1560);
+    p++;
+    uint32_t digits = read_digits(p, end, cls.k, 1565);
+    int32_t n = check_payload_length(digits, p, end, 1565);
+    int32_t field_bytes = static_cast<int32_t>(p - cursor) + n;
+    if (cls.encoded) {
+        n = decode_percent_lenient(p, p + n, field, field_bytes);
+    } else {
+        std::memmove(field, p, static_cast<size_t>(n));
+        field[n] = 0;
+        int32_t number;
+        if (read_reference_number(field, n, &number)) {
+            ValueHandle value = take_temporary(number, last_temporary, temporary_numbers, temporary_values);
+            cursor += field_bytes;
+            return value;
+        }
+    }
+    ValueHandle value = add_ref(make_string(field, n));
+    cursor += field_bytes;
+    return value;
+}
+
+int32_t encode_text_field(const char* text, TextBuilder& out)
+{
+    EscapeList escapes(ESCAPE_GROWTH_ENCODE);
+    int32_t length = 0;
+    for (; text[length]; length++) {
+        auto byte = static_cast<uint8_t>(text[length]);
+        if (!FIELD_SAFE_SET[byte])
+            escape_list_add(escapes, length, byte);
+    }
+    int64_t payload = static_cast<int64_t>(length) + 2 * static_cast<int64_t>(escapes.count);
+    int32_t d = count_decimal_digits(payload);
+    if (static_cast<int64_t>(out.capacity) - d - payload - 4 <= 0) {
+        int64_t capacity = static_cast<int64_t>(out.capacity) + payload + d + 10;
+        if (capacity > INT32_MAX)
+            raise_no_memory();
+        text_builder_renew(out, static_cast<int32_t>(capacity));
+    }
+    char* field = out.text;
+    field[0] = static_cast<char>((escapes.count ? 'A' : '0') + d);
+    write_digits_before(field + 1 + d, payload);
+    if (escapes.count == 0) {
+        std::memcpy(field + 1 + d, text, static_cast<size_t>(length));
+        field[1 + d + length] = 0;
+    } else {
+        escape_list_add(escapes, length, 0);  // the closing offset: the text's length
+        write_percent_escapes(text, escapes.count - 1, escapes.positions, escapes.bytes, field, 1 + d,
+                              out.capacity);
+    }
+    out.used = static_cast<int32_t>(1 + d + payload);
+    return out.used;
+}
+
+int32_t encode_field_in_place(const char* text, int32_t n, char* buffer, int32_t capacity, char** field_start)
+{
+    constexpr int32_t HEADER = 10;
+    if (capacity <= HEADER)
+        raise_encode_overflow();
+    int32_t at = HEADER;
+    bool escaped = false;
+    int32_t i = 0;
+    while (i < n && text[i]) {
+        auto byte = static_cast<uint8_t>(text[i]);
+        if (FIELD_SAFE_SET[byte]) {
+            int32_t run_end = i;
+            while (run_end < n && text[run_end] && FIELD_SAFE_SET[static_cast<uint8_t>(text[run_end])])
+                run_end++;
+            int32_t run = run_end - i;
+            if (run >= capacity - at)  // the run and the closing NUL must fit
+                raise_encode_overflow();
+            std::memcpy(buffer + at, text + i, static_cast<size_t>(run));
+            at += run;
+            i = run_end;
+        } else {
+            if (capacity - at < 4)
+                raise_encode_overflow();
+            buffer[at] = '%';
+            buffer[at + 1] = encode_hex_digit(byte >> 4);
+            buffer[at + 2] = encode_hex_digit(byte & 15);
+            at += 3;
+            escaped = true;
+            i++;
+        }
+    }
+    buffer[at] = 0;
+    int32_t payload = at - HEADER;
+    int32_t d = count_decimal_digits(payload);
+    if (d > HEADER - 1)
+        raise_encode_overflow();
+    char* digits = write_digits_before(buffer + HEADER, payload);
+    digits[-1] = static_cast<char>((escaped ? 'A' : '0') + d);
+    *field_start = digits - 1;
+    return 1 + d + payload;
+}
+
+int32_t write_percent_escapes(const char* source, int32_t escape_count, const int32_t* positions,
+                              const uint8_t* bytes, char* out, int32_t start, int32_t capacity)
+{
+    // Check the whole output against the buffer first, so nothing is written past it.
+    int64_t needed = start;
+    int32_t from = 0;
+    for (int32_t i = 0; i <= escape_count; i++) {
+        if (positions[i] < from)
+            raise_encode_overflow();
+        needed += positions[i] - from + (i < escape_count ? 3 : 0);
+        from = positions[i] + 1;
+    }
+    if (start < 0 || needed >= capacity)
+        raise_encode_overflow();
+
+    int32_t at = start;
+    from = 0;
+    for (int32_t i = 0; i <= escape_count; i++) {
+        int32_t run = positions[i] - from;
+        std::memcpy(out + at, source + from, static_cast<size_t>(run));
+        at += run;
+        if (i == escape_count)
+            break;
+        out[at] = '%';
+        out[at + 1] = encode_hex_digit(bytes[i] >> 4);
+        out[at + 2] = encode_hex_digit(bytes[i] & 15);
+        at += 3;
+        from = positions[i] + 1;
+    }
+    out[at] = 0;
+    return at;
+}
+
+int32_t decode_percent_escapes(const char* source, int32_t length, int32_t escape_count,
+                               const int32_t* positions, char* out, const char* reserved)
+{
+    int32_t at = 0;
+    int32_t from = 0;
+    for (int32_t i = 0; i < escape_count; i++) {
+        int32_t pos = positions[i];
+        if (pos < from || pos > length - 3)
+            raise_eval_error(1515, "デコード文字不正");
+        int high = decode_hex_digit(source[pos + 1]);
+        int low = decode_hex_digit(source[pos + 2]);
+        if (high < 0 || low < 0)
+            raise_eval_error(1515, "デコード文字不正");
+        std::memmove(out + at, source + from, static_cast<size_t>(pos - from));
+        at += pos - from;
+        char byte = static_cast<char>(high << 4 | low);
+        if (byte == 0 || std::strchr(reserved, byte)) {
+            std::memmove(out + at, source + pos, 3);
+            at += 3;
+        } else {
+            out[at++] = byte;
+        }
+        from = pos + 3;
+    }
+    std::memmove(out + at, source + from, static_cast<size_t>(length - from));
+    at += length - from;
+    out[at] = 0;
+    return at;
+}
+
+int32_t decode_percent_text(const char* text, int32_t length, char* out)
+{
+    EscapeList escapes(ESCAPE_GROWTH_DECODE);
+    int32_t from = 0;
+    while (from < length) {
+        const void* found = std::memchr(text + from, '%', static_cast<size_t>(length - from));
+        if (!found)
+            break;
+        auto pos = static_cast<int32_t>(static_cast<const char*>(found) - text);
+        if (pos + 2 >= length)
+            break;  // too near the end to be an escape: kept as it is
+        int high = decode_hex_digit(text[pos + 1]);
+        int low = decode_hex_digit(text[pos + 2]);
+        if (high < 0 || low < 0)
+            raise_eval_error(1510, "デコード文字不正");
+        if (high != 0 || low != 0)
+            escape_list_add(escapes, pos, 0);
+        from = pos + 3;
+    }
+    if (escapes.count == 0) {
+        std::memmove(out, text, static_cast<size_t>(length));
+        out[length] = 0;
+        return length;
+    }
+    return decode_percent_escapes(text, length, escapes.count, escapes.positions, out, "");
+}
+
+int32_t decode_percent_lenient(const char* start, const char* end, char* out, int32_t capacity)
+{
+    if (capacity < 1)
+        return 0;
+    int32_t limit = capacity - 1;  // room for the NUL
+    int32_t at = 0;
+    const char* p = start;
+    while (p < end && at < limit) {
+        const char* percent = static_cast<const char*>(std::memchr(p, '%', static_cast<size_t>(end - p)));
+        const char* run_end = percent ? percent : end;
+        int32_t run = static_cast<int32_t>(run_end - p);
+        if (run > limit - at)
+            run = limit - at;
+        std::memmove(out + at, p, static_cast<size_t>(run));
+        at += run;
+        p += run;
+        if (!percent || p != percent || at >= limit)
+            break;
+        int high = end - percent > 2 ? decode_hex_digit(percent[1]) : -1;
+        int low = high >= 0 ? decode_hex_digit(percent[2]) : -1;
+        if (low >= 0) {
+            out[at++] = static_cast<char>(high << 4 | low);
+            p = percent + 3;
+        } else {
+            out[at++] = '%';
+            p = percent + 1;
+        }
+    }
+    out[at] = 0;
+    return at;
+}

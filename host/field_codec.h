@@ -1,0 +1,116 @@
+// The self-measuring fields of requests and responses (CountedNumber, SectionLength,
+// CountedText, TypedField), the percent encoding with its safe set, and the strict and lenient
+// percent decoders. Readers work in place on the request text and never look past its end.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "engine/value_cells.h"
+#include "host/text_builder.h"
+
+// The bytes the field encoders leave as they are: digits, letters and these 18 characters.
+constexpr char FIELD_SAFE_PUNCTUATION[] = ";,/?:@&=+$-_.*'()#";
+constexpr std::array<bool, 256> FIELD_SAFE_SET = [] {
+    std::array<bool, 256> set{};
+    for (int c = '0'; c <= '9'; c++)
+        set[c] = true;
+    for (int c = 'A'; c <= 'Z'; c++)
+        set[c] = true;
+    for (int c = 'a'; c <= 'z'; c++)
+        set[c] = true;
+    for (const char* p = FIELD_SAFE_PUNCTUATION; *p; p++)
+        set[static_cast<uint8_t>(*p)] = true;
+    return set;
+}();
+
+// Byte offsets of percent escapes, kept in automatic storage up to 2048 entries and moved to
+// the heap beyond that, growing by the given step. The encoders keep the escaped bytes beside
+// the offsets. Freed when it goes out of scope.
+constexpr int32_t ESCAPE_LIST_INLINE = 2048;
+constexpr int32_t ESCAPE_GROWTH_DECODE = 2048;
+constexpr int32_t ESCAPE_GROWTH_ENCODE = 2058;
+struct EscapeList {
+    int32_t count;
+    int32_t capacity;
+    int32_t growth;
+    int32_t* positions;
+    uint8_t* bytes;
+    int32_t inline_positions[ESCAPE_LIST_INLINE];
+    uint8_t inline_bytes[ESCAPE_LIST_INLINE];
+
+    explicit EscapeList(int32_t growth_step);
+    ~EscapeList();
+    EscapeList(const EscapeList&) = delete;
+    EscapeList& operator=(const EscapeList&) = delete;
+};
+// Appends one offset and its byte; raises 1400 when the heap refuses.
+void escape_list_add(EscapeList& list, int32_t position, uint8_t byte);
+
+// Readers. Each takes the cursor into the request text and the end of that text, leaves the
+// cursor after the field, and raises the field's code when the field is malformed. A field
+// whose digits or payload would run past end is malformed ("文字列の長さ不正" with the
+// reader's digit code); on any error the cursor stays where the field began.
+
+// CountedNumber: '0' + k, then k digits (k 0-13). 1500 bad class, 1505 bad digit.
+int32_t read_counted_number(char*& cursor, const char* end);
+
+// SectionLength: '0' + k or 'A' + k, then k digits (k 0-9); the cursor is left on the payload,
+// which must lie before end. 1540 bad class, 1545 bad digit or length.
+int32_t read_section_length(char*& cursor, const char* end);
+
+// CountedText value: the payload is moved to the field's first byte (decoded there leniently
+// when the class says it is encoded) and NUL-terminated. Returns the field's first byte and
+// stores the payload's length. 1530 bad class, 1535 bad digit or length.
+char* read_counted_text(char*& cursor, const char* end, int32_t* length);
+
+// CountedText name: like read_counted_text, but an encoded name is decoded strictly (1510).
+// Stores the text pointer and its name hash, returns its length. 1520 bad class, 1525 bad
+// digit or length.
+int32_t read_counted_name(char*& cursor, const char* end, char** text, uint32_t* hash);
+
+// TypedField of an A section: a String (plain or encoded), a number text or an Integer; a plain
+// 8-byte String "^?nnnnnn" names a temporary of the section, which is taken out of the list
+// (numbers and values below last) and returned with a reference added. Every other result is a
+// new value with reference count 1. 1560 bad class, 1565 bad digit or length, 1570 bad number
+// text, 1575 no such temporary.
+ValueHandle read_field_value(char*& cursor, const char* end, int32_t& last_temporary,
+                             int32_t* temporary_numbers, ValueHandle* temporary_values);
+
+// Encoders.
+
+// Writes the CountedText of the NUL-terminated text at out.text[0] and returns its byte
+// length (also left in out.used, with a NUL after it). When the buffer is too small it is
+// replaced by a larger heap block, its contents dropped. Raises 1400 when the heap refuses.
+int32_t encode_text_field(const char* text, TextBuilder& out);
+
+// Writes the CountedText of at most n bytes of text (stopping at a NUL) into buffer, whose
+// first 10 bytes are kept for the class and digits: the payload starts at offset 10 and the
+// digits end at offset 9. Stores the field's start and returns its length. Never writes past
+// capacity: a field that does not fit raises 1585.
+int32_t encode_field_in_place(const char* text, int32_t n, char* buffer, int32_t capacity,
+                              char** field_start);
+
+// Copies source to out from start on, writing each of the escape_count bytes at the listed
+// positions as '%' and two upper-case hex digits. positions holds escape_count + 1 ascending
+// offsets, the last one the source length. Returns the end position and writes a NUL there.
+// The caller sizes out to start + length + 2 × escape_count + 1; a buffer that is smaller
+// raises 1585 before anything is written past it.
+int32_t write_percent_escapes(const char* source, int32_t escape_count, const int32_t* positions,
+                              const uint8_t* bytes, char* out, int32_t start, int32_t capacity);
+
+// Copies length bytes of source to out, decoding the escapes whose '%' offsets are listed
+// (ascending). An escape decoding to NUL or to a byte of the NUL-terminated reserved set stays
+// as its three characters. out may start at or before source. Returns the output length and
+// writes a NUL after it. 1515 when a listed escape is not two hex digits inside the text.
+int32_t decode_percent_escapes(const char* source, int32_t length, int32_t escape_count,
+                               const int32_t* positions, char* out, const char* reserved);
+
+// Strict decoding: every '%' with two bytes after it inside the text must start a hex escape
+// (1510 otherwise); "%00" stays encoded; a '%' among the last two bytes and what follows it are
+// kept as they are. out may start at or before text. Returns the output length, NUL after it.
+int32_t decode_percent_text(const char* text, int32_t length, char* out);
+
+// Lenient decoding of [start, end): a '%' followed inside the range by two hex digits is
+// decoded (NUL included), any other '%' is kept. Writes at most capacity bytes, the NUL
+// included; out may start at or before start. Returns the output length. Never fails.
+int32_t decode_percent_lenient(const char* start, const char* end, char* out, int32_t capacity);

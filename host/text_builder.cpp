@@ -1,0 +1,75 @@
+// The growable text buffer: growth onto the heap, replacement and appends.
+#include "host/text_builder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/errors.h"
+
+namespace {
+
+[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
+
+char* alloc_text(int64_t capacity)
+{
+    if (capacity > INT32_MAX)
+        raise_no_memory();
+    char* block = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
+    if (!block)
+        raise_no_memory();
+    return block;
+}
+
+}  // namespace
+
+TextBuilder::TextBuilder(char* buffer, int32_t buffer_capacity)
+    : capacity(buffer_capacity), used(0), owned(0), text(buffer)
+{
+    if (buffer && buffer_capacity > 0)
+        buffer[0] = 0;
+}
+
+TextBuilder::~TextBuilder()
+{
+    if (owned)
+        std::free(text);
+}
+
+void text_builder_reserve(TextBuilder& builder, int32_t n)
+{
+    if (static_cast<int64_t>(builder.used) + 2 + n < builder.capacity)
+        return;
+    int64_t capacity = static_cast<int64_t>(builder.capacity) + n + 16384;
+    char* block = alloc_text(capacity);  // may raise: the builder still owns its old text
+    if (builder.capacity > 0)
+        std::memcpy(block, builder.text, static_cast<size_t>(builder.capacity));
+    if (builder.owned)
+        std::free(builder.text);
+    builder.text = block;
+    builder.capacity = static_cast<int32_t>(capacity);
+    builder.owned = 1;
+}
+
+void text_builder_renew(TextBuilder& builder, int32_t capacity)
+{
+    if (capacity < 1)
+        capacity = 1;
+    char* block = alloc_text(capacity);
+    if (builder.owned)
+        std::free(builder.text);
+    builder.text = block;
+    builder.capacity = capacity;
+    builder.owned = 1;
+    builder.used = 0;
+    block[0] = 0;
+}
+
+void text_builder_append(TextBuilder& builder, const char* bytes, int32_t n)
+{
+    if (n <= 0)
+        return;
+    text_builder_reserve(builder, n);
+    std::memcpy(builder.text + builder.used, bytes, static_cast<size_t>(n));
+    builder.used += n;
+    builder.text[builder.used] = 0;
+}

@@ -47,3 +47,15 @@ void reset_globals()
         std::free(globals.slots);
     globals = {initial_globals, -1, GLOBALS_STEP, false};
 }
+
+void set_global_variable(uint32_t name, ValueHandle value)
+{
+    int32_t i = find_global(name);
+    if (i < 0) {
+        append_global(name & VAR_NAME_MASK, value);
+        return;
+    }
+    ValueHandle old = globals.slots[i].value;
+    globals.slots[i].value = add_ref(value);
+    release_value(old);
+}

@@ -28,3 +28,7 @@ int32_t find_global(uint32_t name);
 int32_t append_global(uint32_t name, ValueHandle value);
 // Empties the array (the process never needs it; tests do).
 void reset_globals();
+
+// Binds a global by name id: an existing global's value is replaced (its const mark kept),
+// else a new global is appended. The global takes its own reference on value.
+void set_global_variable(uint32_t name, ValueHandle value);

@@ -1,5 +1,5 @@
-// compile_top_call: at most 31 tokens up to the first ';', reduced by the precedence levels
-// into exactly one call.
+// compile_top_call: the tokens of the entry call text up to its first ';', reduced by the
+// precedence levels; the text must leave a single call.
 #include "host/entry_call.h"
 
 #include "engine/declarations.h"
@@ -10,41 +10,42 @@
 #include "engine/tokenizer.h"
 
 namespace {
-constexpr int TOP_CALL_TOKEN_LIMIT = 32;
+constexpr int TOKEN_LIMIT = 32;
 constexpr int CALL_OPCODE = 160;
-constexpr int COMMA_CODE = 146;
+constexpr uint8_t COMMA_CODE = 146;
 }  // namespace
 
 void compile_top_call(char* text, ValueHandle* out)
 {
     *out = 0;
-    const char* start = text;
+    line_start = text;
     char* p = skip_blanks(text);
     function_defined = 0;
     NestingGuard guard(1720, "TOP関数のステートメントの演算子不正 '%s'", text);
     TokenSequence& s = guard.fresh_sequence();
-    while (*p != 0 && *p != ';' && !function_defined) {
+    while (*p != 0 && *p != ';' && !function_defined && s.count < TOKEN_LIMIT) {
+        int32_t before = s.count;
         p = skip_blanks(read_token(p, s));
-        if (s.count >= TOP_CALL_TOKEN_LIMIT)
+        if (s.count == before)
             break;
     }
-    if (s.count >= TOP_CALL_TOKEN_LIMIT || function_defined)
-        raise_parse_error(1720, "TOP関数のステートメントの演算子不正 '%s'", make_snippet(start, 120));
+    if (s.count >= TOKEN_LIMIT || function_defined)
+        raise_parse_error(1720, "TOP関数のステートメントの演算子不正 '%s'", make_snippet(text, 120));
     if (s.count == 0)
         return;
-    if (s.codes[s.count - 1] > 102)
-        raise_parse_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(start, 120));
-    if (reduce_precedence_levels(s) != 0)
-        raise_parse_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(start, 120));
+    uint8_t last = s.codes[s.count - 1];
+    if (last > 102 || reduce_precedence_levels(s) != 0)
+        raise_parse_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(text, 120));
     ValueHandle operands[3];
     int n = 0;
-    for (int32_t i = 0; i < s.count && i < 3; i++) {
-        if (s.values[i] != NO_OPERAND)
-            operands[n++] = add_ref(s.values[i]);
-        else if (s.codes[i] > LAST_OPERAND_CODE && s.codes[i] != COMMA_CODE)
-            raise_parse_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(start, 120));
+    for (int32_t i = 0; i < 3 && i < s.count; i++) {
+        if (s.values[i] != NO_OPERAND) {
+            operands[n++] = s.values[i];
+        } else if (s.codes[i] > LAST_OPERAND_CODE && s.codes[i] != COMMA_CODE) {
+            raise_parse_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(text, 120));
+        }
     }
     if (n != 1 || value_type(operands[0]) != TYPE_OPERATION || cell_ptr(operands[0])[3] != CALL_OPCODE)
         raise_eval_error(1725, "TOP関数のステートメント不正");
-    *out = operands[0];
+    *out = add_ref(operands[0]);
 }

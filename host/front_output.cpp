@@ -303,3 +303,14 @@ void send_alert(ValueHandle value)
     write_record_text(record);
     FRONT_RECORD_COUNTERS.values++;
 }
+
+void write_completion_record()
+{
+    char record[64] = "C";
+    int32_t n = 1;
+    for (int32_t count : {FRONT_RECORD_COUNTERS.arrays, FRONT_RECORD_COUNTERS.hashes, FRONT_RECORD_COUNTERS.values,
+                          FRONT_RECORD_COUNTERS.tables})
+        n += write_counted_number(count, record + n);
+    response_write(record, static_cast<size_t>(n));
+    response_flush();
+}

@@ -30,6 +30,9 @@ struct RecordText {
     ~RecordText();
 };
 
+// The completion record: "C" and the four counters as CountedNumbers.
+void write_completion_record();
+
 // Writes script-statement output and flushes; writes nothing in console mode.
 void front_write(const char* text, size_t n);
 // Appends text by the spill rule: into the buffer while it fits with 4 bytes to spare,

@@ -106,13 +106,13 @@ void load_module_file(const char* path, HandleList* statements)
     compile_module(text.data(), loading_module, statements);
 }
 
-void load_all_modules()
+void load_all_modules(HandleList* statements)
 {
     if (modules_loaded)
         return;
     for (int slot = 0; slot < module_count(); slot++) {
         loading_module = slot;
-        load_module_file(module_path(slot), &top_level_list);
+        load_module_file(module_path(slot), statements);
     }
     modules_loaded = true;
 }

@@ -9,8 +9,8 @@ extern bool modules_loaded;
 
 // Reads module loading_module from path (joined to MODULE_DIR) and compiles or places it.
 void load_module_file(const char* path, HandleList* statements);
-// Loads every module of the table once, in table order.
-void load_all_modules();
+// Loads every module of the table once, in table order, into statements.
+void load_all_modules(HandleList* statements);
 // True when a request's module path stays inside the module directory: not absolute, no
 // drive, no ".." component, no NUL among its length bytes.
 bool is_contained_module_path(const char* path, int length);

@@ -13,7 +13,7 @@
 #include "host/configuration.h"
 #include "host/fatal_error.h"
 #include "host/field_codec.h"
-#include "host/global_binding.h"
+#include "engine/global_variables.h"
 #include "host/module_loader.h"
 #include "host/module_table.h"
 #include "host/response_stream.h"
@@ -108,7 +108,7 @@ void read_integer_section(char*& p, const char* end, int32_t n)
         }
         p += 1 + k;
         uint32_t bits = negative ? 0u - value : value;
-        set_global_variable(name, add_ref(make_integer(static_cast<int32_t>(bits))));
+        set_global_variable(name, make_integer(static_cast<int32_t>(bits)));
     }
 }
 
@@ -129,7 +129,7 @@ void read_number_section(char*& p, const char* end, int32_t n)
             if (stop != text + used)
                 raise_eval_error(1700, "数値の文字列不正");
         }
-        set_global_variable(name, add_ref(make_double(value)));
+        set_global_variable(name, make_double(value));
     }
 }
 
@@ -139,7 +139,7 @@ void read_string_section(char*& p, const char* end, int32_t n)
         uint32_t name = read_entry_name(p, end);
         int32_t length;
         char* text = read_counted_text(p, end, &length);
-        set_global_variable(name, add_ref(make_string(text, length)));
+        set_global_variable(name, make_string(text, length));
     }
 }
 
@@ -183,12 +183,13 @@ int32_t temporary_number(uint32_t name)
     return number;
 }
 
-ValueHandle read_container(char letter, int32_t m, char*& p, const char* end, Temporaries& temps, int count)
+// A new container (a temporary) of m elements, pairs or members.
+ValueHandle read_container(char letter, int32_t m, char*& p, const char* end, Temporaries& temps)
 {
     ValueHandle container;
     uint8_t* storage;
     if (letter == 'A' || letter == 'a') {
-        uint8_t* cell = alloc_cell(TYPE_ARRAY, &container, count);
+        uint8_t* cell = alloc_cell(TYPE_ARRAY, &container, 0);
         store_u32(cell + 4, alloc_storage(4 * (m + 10), &storage));
         store_i32(cell + 12, m + 10);
         for (int32_t i = 0; i < m; i++) {
@@ -198,7 +199,7 @@ ValueHandle read_container(char letter, int32_t m, char*& p, const char* end, Te
         return container;
     }
     if (letter == 'I' || letter == 'i') {
-        uint8_t* cell = alloc_cell(TYPE_KEYED, &container, count);
+        uint8_t* cell = alloc_cell(TYPE_KEYED, &container, 0);
         store_u32(cell + 4, alloc_storage(8 * (m + 10), &storage));
         store_i32(cell + 12, m + 10);
         for (int32_t i = 0; i < m; i++) {
@@ -213,7 +214,7 @@ ValueHandle read_container(char letter, int32_t m, char*& p, const char* end, Te
     }
     if (m > 0xFFFF - 10)
         raise_eval_error(1400, "メモリ領域を取得できません");  // an Object's counts are 16-bit
-    uint8_t* cell = alloc_cell(TYPE_OBJECT, &container, count);
+    uint8_t* cell = alloc_cell(TYPE_OBJECT, &container, 0);
     store_u16(cell + 6, static_cast<uint16_t>(m + 10));
     store_u32(cell + 8, alloc_storage(8 * (m + 10), &storage));
     for (int32_t i = 0; i < m; i++) {
@@ -240,7 +241,7 @@ void read_object_section(char*& p, const char* end, int32_t n)
         if (temporary && temps.last + 1 >= TEMPORARY_LIMIT)
             raise_eval_error(1710, "Objectバッファーのオーバーフロー");
         bool global = letter == 'A' || letter == 'H' || letter == 'I';
-        ValueHandle container = read_container(letter, m, p, end, temps, global ? 1 : 0);
+        ValueHandle container = read_container(letter, m, p, end, temps);
         if (temporary) {
             temps.last++;
             temps.numbers[temps.last] = number;
@@ -255,7 +256,7 @@ void read_object_section(char*& p, const char* end, int32_t n)
 
 void read_data_section(char letter, char*& p, const char* end)
 {
-    load_all_modules();
+    load_all_modules(&top_level_list);
     int32_t n = read_counted_number(p, end);
     int32_t size = read_section_length(p, end);
     char* section_end = p + size;
@@ -462,6 +463,6 @@ void bind_command_line_variables(const char* text)
         std::string value = trim_blanks(piece.substr(equals + 1));
         auto n = static_cast<int32_t>(name.size());
         uint32_t id = intern_name(name.data(), n, name_hash24(name.data(), n));
-        set_global_variable(id, add_ref(make_string(value.data(), static_cast<int32_t>(value.size()))));
+        set_global_variable(id, make_string(value.data(), static_cast<int32_t>(value.size())));
     }
 }

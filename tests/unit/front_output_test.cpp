@@ -2,7 +2,7 @@
 #include <string>
 
 #include "host/front_output.h"
-#include "host/run_records.h"
+#include "host/error_records.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_builders.h"
 
@@ -113,10 +113,10 @@ TEST_F(FrontOutput, ConsoleModeWritesNothingButCounts)
 TEST_F(FrontOutput, CaughtValuesGiveTheirRecordAndJournalLine)
 {
     ValueHandle error = make_error_record(ERROR_ORIGIN_NUMBER, "2330", 4, "EVAL ERROR 2330 (m.js:1:2) : x", 30);
-    EXPECT_EQ(output_of([&] { report_caught_value(error, CatchPoint::BEFORE_ENTRY_CALL); }),
+    EXPECT_EQ(output_of([&] { write_error_response(error, false); }),
               "S142330C40EVAL%20ERROR%202330%20(m.js:1:2)%20:%20x");
-    EXPECT_EQ(output_of([] { report_caught_value(make_string("oops", 4), CatchPoint::ENTRY_CALL); }), "S1014oops");
-    EXPECT_EQ(output_of([] { report_caught_value(make_integer(3), CatchPoint::ENTRY_CALL); }), "S1010");
+    EXPECT_EQ(output_of([] { write_error_response(make_string("oops", 4), true); }), "S1014oops");
+    EXPECT_EQ(output_of([] { write_error_response(make_integer(3), true); }), "S1010");
     EXPECT_EQ(std::string(journal_buffer, journal_used),
               "\nEVAL ERROR 2330 (m.js:1:2) : x\n\nERROR: MESSAGE='oops'\n\nERROR: CODE=, MESSAGE=\n");
 }
@@ -125,7 +125,7 @@ TEST_F(FrontOutput, MessageTooLongForItsFieldIsReportedAs1585)
 {
     std::string message(3000, '%');  // every byte escapes: 9000 bytes do not fit 4096
     ValueHandle error = make_error_record(ERROR_ORIGIN_NUMBER, "1", 1, message.data(), 3000);
-    std::string out = output_of([&] { report_caught_value(error, CatchPoint::ENTRY_CALL); });
+    std::string out = output_of([&] { write_error_response(error, true); });
     EXPECT_EQ(out.substr(0, 7), "S141585");
     EXPECT_NE(out.find("Encode"), std::string::npos);
 }

@@ -1,0 +1,63 @@
+// The method tables that call_function dispatches to, one per kind, and the search by
+// substring of a table's padded name text.
+#include <cstring>
+
+#include "engine/builtin_method_table.h"
+#include "engine/errors.h"
+
+// Each built-in object's file provides its table; a kind whose table is not in the program
+// keeps null here.
+const BuiltinMethodTable* const METHOD_TABLES[METHOD_KIND_COUNT] = {
+    nullptr,  // METHODS_MATH
+    nullptr,  // METHODS_OBJECT_STATICS
+    nullptr,  // METHODS_NUMBER
+    nullptr,  // METHODS_DATE_STATICS
+    nullptr,  // METHODS_STRING_STATICS
+    nullptr,  // METHODS_DATE
+    nullptr,  // METHODS_REGEXP
+    nullptr,  // METHODS_STRING
+    nullptr,  // METHODS_ARRAY
+    nullptr,  // METHODS_KEYED_ARRAY
+};
+
+const HashMethodCaller hash_method_caller = nullptr;
+
+const MethodKindError METHOD_KIND_ERRORS[METHOD_KIND_COUNT] = {
+    {2115, "Mathのメソッド名不正"},
+    {2100, "OBJECTのメソッド名不正"},
+    {2125, "NUMBERのメソッド名不正"},
+    {2085, "DATEのメソッド名不正"},
+    {2095, "STRINGのメソッド名不正"},
+    {5575, "DATEのメソッド名不正"},
+    {5070, "正規表現のメソッド名不正"},
+    {2820, "Stringのメソッド名不正"},
+    {2570, "Arrayのメソッド名不正"},
+    {2552, "Arrayのメソッド名不正"},
+};
+
+int32_t find_method_column(const BuiltinMethodTable& table, const char* name)
+{
+    const char* at = std::strstr(table.names, name);
+    if (!at)
+        return -1;
+    int32_t column = static_cast<int32_t>(at - table.names) / table.width;
+    return column < table.method_count ? column : -1;
+}
+
+int32_t check_method_call(const BuiltinMethodTable& table, const char* name, int32_t argc)
+{
+    int32_t column = find_method_column(table, name);
+    if (column < 0)
+        raise_eval_error(table.name_error, "%s", table.name_message);
+    uint8_t count = table.counts[column];
+    if (count < 10 && count != argc)
+        raise_eval_error(table.count_error, "%s", table.count_message);
+    if (count >= '0' && count <= '9' && count - '0' > argc)
+        raise_eval_error(table.count_error, "%s", table.count_message);
+    if (table.maxima) {
+        uint8_t maximum = table.maxima[column];
+        if (maximum >= '0' && maximum <= '9' && maximum - '0' < argc)
+            raise_eval_error(table.maximum_error, "%s", table.count_message);
+    }
+    return column;
+}

@@ -1,0 +1,39 @@
+// Opcode handlers whose constructs are not part of the program yet: each raises 2015 with
+// the construct's name, so that compiled code using one fails clearly. A construct's own
+// file replaces its line here when it is built.
+#include "engine/errors.h"
+#include "engine/evaluator.h"
+
+#define NOT_BUILT(handler, construct) \
+    ValueHandle handler(uint8_t*) { raise_eval_error(2015, "評価式不正 '%s'", construct); }
+
+NOT_BUILT(aggregate_query, "sql_aggregate")
+NOT_BUILT(array_call, "Array(...)")
+NOT_BUILT(close_database, "closeDb")
+NOT_BUILT(date_construct, "Date (not produced)")
+NOT_BUILT(decode_uri_component_operator, "decodeURIComponent")
+NOT_BUILT(decode_uri_operator, "decodeURI")
+NOT_BUILT(encode_uri_component_operator, "encodeURIComponent")
+NOT_BUILT(encode_uri_operator, "encodeURI")
+NOT_BUILT(eval_string, "eval")
+NOT_BUILT(execute_statement, "execute")
+NOT_BUILT(float_call, "Float(...)")
+NOT_BUILT(integer_call, "Integer(...)")
+NOT_BUILT(make_error_value, "Exception(...)")
+NOT_BUILT(map_records, "record_map")
+NOT_BUILT(new_operator, "new")
+NOT_BUILT(open_database, "openDb")
+NOT_BUILT(parse_float_operator, "parseFloat")
+NOT_BUILT(parse_int_operator, "parseInt")
+NOT_BUILT(regexp_construct, "RegExp(...)")
+NOT_BUILT(select_into_variables, "selectInto")
+NOT_BUILT(select_pairs_as_hash, "record_hash")
+NOT_BUILT(select_rows, "select")
+NOT_BUILT(select_rows_as_hashes, "selectHash")
+NOT_BUILT(send_alert_to_front, "alertToFront")
+NOT_BUILT(send_named_table_to_front, "selectHashToFront")
+NOT_BUILT(send_table_to_front, "selectToFront")
+NOT_BUILT(send_value_to_front, "sendToFront")
+NOT_BUILT(test_rows_exist, "selectExists")
+NOT_BUILT(to_number, "Number (not produced)")
+NOT_BUILT(to_string, "String (not produced)")

@@ -1,0 +1,13 @@
+// A reference held on a value for a scope: taken at once, released on every way out, so
+// that code run in between cannot free the value (a temporary is freed at the end).
+#pragma once
+
+#include "engine/value_cells.h"
+
+struct ValueHold {
+    ValueHandle value;
+    explicit ValueHold(ValueHandle v) : value(add_ref(v)) {}
+    ValueHold(const ValueHold&) = delete;
+    ValueHold& operator=(const ValueHold&) = delete;
+    ~ValueHold() { release_value(value); }
+};

@@ -1,0 +1,129 @@
+// A request's run between two catch points: everything before the entry call lands at the
+// first, whose S record ends the response; the entry call's own errors land at the second.
+#include "host/request_run.h"
+
+#include <new>
+#include <string>
+
+#include "engine/control_stack.h"
+#include "engine/errors.h"
+#include "engine/evaluator.h"
+#include "engine/global_variables.h"
+#include "engine/literals.h"
+#include "engine/source_scanner.h"
+#include "engine/storage_areas.h"
+#include "host/configuration.h"
+#include "host/entry_call.h"
+#include "host/error_records.h"
+#include "host/front_output.h"
+#include "host/journal.h"
+#include "host/module_loader.h"
+#include "host/module_table.h"
+#include "host/request_reader.h"
+#include "host/response_stream.h"
+
+bool request_refused = false;
+
+namespace {
+
+ValueHandle allocation_failure_value()
+{
+    static const char message[] = "メモリ領域を取得できません";
+    return make_error_record(ERROR_ORIGIN_NUMBER, "1400", 4, message, static_cast<int32_t>(sizeof message - 1));
+}
+
+// The configuration's VAR items (and client_ip), then the constants holding themselves.
+void bind_var_items()
+{
+    for (const std::string& item : var_items.items) {
+        std::string text = item;
+        uint32_t name;
+        ValueHandle value;
+        parse_object_member(text.data(), &name, &value);
+        set_global_variable(name, value);
+        release_value(value);  // the member's own reference; the global holds one
+    }
+    for (uint32_t n = VALUE_UNDEFINED; n <= VALUE_NULL; n++)
+        set_global_variable(n, n);
+}
+
+// Everything up to the compiled entry call (0 when its text holds no token).
+ValueHandle prepare_entry_call(int argc, char** argv, bool command_line_form)
+{
+    if (command_line_form)
+        take_command_line_request(argv[1]);
+    else
+        read_request_body();
+    read_request_records();
+    if (command_line_form) {
+        if (argc != 3) {
+            request_refused = true;
+            raise_eval_error(1775, "認証エラー");
+        }
+        bind_command_line_variables(argv[2]);
+    }
+    if (entry_call_length < 1) {
+        request_refused = true;
+        raise_eval_error(1800, "実行するJavaScriptのTOP関数が指定されていません");
+    }
+    if (module_count() == 0) {
+        request_refused = true;
+        raise_eval_error(1805, "ロードするJavaScriptのモジュールが指定されていません");
+    }
+    load_all_modules(&top_level_list);
+    reclaim_mode = 1;
+    bind_var_items();
+    for (int32_t i = 0; i < top_level_list.count; i++)
+        free_if_unreferenced(evaluate(top_level_list.items[i]));
+    int main_module = add_main_script_module();
+    running_position = 0;
+    std::string text(entry_call_text, static_cast<size_t>(entry_call_length));
+    blank_comments(text.data());
+    loading_module = main_module;
+    parse_line = 1;
+    compile_mark = 0x80;
+    struct MarkReset {
+        ~MarkReset() { compile_mark = 0; }
+    } reset;
+    ValueHandle call;
+    compile_top_call(text.data(), &call);
+    return call;
+}
+
+void end_run()
+{
+    close_response();
+    if (configuration.log_file[0] != 0)
+        write_journal(configuration.log_file);
+}
+
+}  // namespace
+
+int run_request(int argc, char** argv, bool command_line_form)
+{
+    ValueHandle call = 0;
+    try {
+        call = prepare_entry_call(argc, argv, command_line_form);
+    } catch (const ScriptJump& jump) {
+        write_error_response(jump.value, false);
+        end_run();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        write_error_response(allocation_failure_value(), false);
+        end_run();
+        return 0;
+    }
+    arm_host_catch_point();
+    entry_call_running = 1;
+    try {
+        if (call != 0)
+            free_if_unreferenced(evaluate(call));
+        write_completion_record();
+    } catch (const ScriptJump& jump) {
+        write_error_response(jump.value, true);
+    } catch (const std::bad_alloc&) {
+        write_error_response(allocation_failure_value(), true);
+    }
+    end_run();
+    return 0;
+}

@@ -1,0 +1,2 @@
+throw "top level";
+function main() {}

@@ -231,35 +231,49 @@ constexpr uint8_t ADDITIVE_SET[] = {118, 119};
 constexpr uint8_t SHIFT_SET[] = {136, 137, 138};
 constexpr uint8_t RELATIONAL_SET[] = {114, 115, 116, 117, 106};
 constexpr uint8_t EQUALITY_SET[] = {110, 111, 112, 113};
+constexpr uint8_t ASSIGNMENT_SET[] = {123, 124, 125, 126, 127, 128, 129, 130, 131};
 constexpr uint8_t BIT_AND_SET[] = {132};
 constexpr uint8_t BIT_XOR_SET[] = {134};
 constexpr uint8_t BIT_OR_SET[] = {133};
 constexpr uint8_t LOGICAL_AND_SET[] = {108};
 constexpr uint8_t LOGICAL_OR_SET[] = {109};
-constexpr uint8_t ASSIGNMENT_SET[] = {123, 124, 125, 126, 127, 128, 129, 130, 131};
 
-int reduce_level(TokenSequence& s, int level)
-{
-    switch (level) {
-    case 0: return reduce_member_call(s);
-    case 2: return reduce_postfix(s);
-    case 3: return reduce_prefix(s);
-    case 4: return reduce_binary(s, EXPONENT_SET, 1, true);
-    case 5: return reduce_runs(s, MULTIPLICATIVE_SET, 3);
-    case 6: return reduce_runs(s, ADDITIVE_SET, 2);
-    case 7: return reduce_binary(s, SHIFT_SET, 3, false);
-    case 8: return reduce_binary(s, RELATIONAL_SET, 5, false);
-    case 9: return reduce_binary(s, EQUALITY_SET, 4, false);
-    case 10: return reduce_runs(s, BIT_AND_SET, 1);
-    case 11: return reduce_runs(s, BIT_XOR_SET, 1);
-    case 12: return reduce_runs(s, BIT_OR_SET, 1);
-    case 13: return reduce_runs(s, LOGICAL_AND_SET, 1);
-    case 14: return reduce_runs(s, LOGICAL_OR_SET, 1);
-    case 16: return reduce_conditional(s);
-    case 17: return reduce_binary(s, ASSIGNMENT_SET, 9, true);
-    default: return 0;
-    }
-}
+int reduce_exponent(TokenSequence& s) { return reduce_binary(s, EXPONENT_SET, 1, true); }
+int reduce_multiplicative(TokenSequence& s) { return reduce_runs(s, MULTIPLICATIVE_SET, 3); }
+int reduce_additive(TokenSequence& s) { return reduce_runs(s, ADDITIVE_SET, 2); }
+int reduce_shift(TokenSequence& s) { return reduce_binary(s, SHIFT_SET, 3, false); }
+int reduce_relational(TokenSequence& s) { return reduce_binary(s, RELATIONAL_SET, 5, false); }
+int reduce_equality(TokenSequence& s) { return reduce_binary(s, EQUALITY_SET, 4, false); }
+int reduce_bit_and(TokenSequence& s) { return reduce_runs(s, BIT_AND_SET, 1); }
+int reduce_bit_xor(TokenSequence& s) { return reduce_runs(s, BIT_XOR_SET, 1); }
+int reduce_bit_or(TokenSequence& s) { return reduce_runs(s, BIT_OR_SET, 1); }
+int reduce_logical_and(TokenSequence& s) { return reduce_runs(s, LOGICAL_AND_SET, 1); }
+int reduce_logical_or(TokenSequence& s) { return reduce_runs(s, LOGICAL_OR_SET, 1); }
+int reduce_assignment(TokenSequence& s) { return reduce_binary(s, ASSIGNMENT_SET, 9, true); }
+
+using Reducer = int (*)(TokenSequence&);
+// The reducer of each level, applied in this order to the levels present; levels 1 and 15
+// have none.
+constexpr Reducer PRECEDENCE_LEVELS[PRECEDENCE_LEVEL_COUNT] = {
+    reduce_member_call,     // 0: call, index, member, new
+    nullptr,                // 1
+    reduce_postfix,         // 2: x++ x--
+    reduce_prefix,          // 3: ++x --x ! ~ typeof
+    reduce_exponent,        // 4: **
+    reduce_multiplicative,  // 5: * / %
+    reduce_additive,        // 6: + -
+    reduce_shift,           // 7: << >> >>>
+    reduce_relational,      // 8: >= > <= < instanceof
+    reduce_equality,        // 9: == === != !==
+    reduce_bit_and,         // 10: &
+    reduce_bit_xor,         // 11: ^
+    reduce_bit_or,          // 12: |
+    reduce_logical_and,     // 13: &&
+    reduce_logical_or,      // 14: ||
+    nullptr,                // 15
+    reduce_conditional,     // 16: ? :
+    reduce_assignment,      // 17: = += -= *= /= %= &= |= ^=
+};
 
 bool ends_with_operand(const TokenSequence& s)
 {
@@ -289,7 +303,7 @@ int32_t collect_values(const TokenSequence& s, ValueHandle* values, int limit, b
 int reduce_precedence_levels(TokenSequence& sequence)
 {
     for (int level = 0; level < PRECEDENCE_LEVEL_COUNT; level++)
-        if (sequence.levels[level] && reduce_level(sequence, level) != 0)
+        if (sequence.levels[level] && PRECEDENCE_LEVELS[level] && PRECEDENCE_LEVELS[level](sequence) != 0)
             return 1;
     return 0;
 }

@@ -13,8 +13,8 @@ bool is_quote_byte(char c) { return c == '"' || c == '\'' || c == '`'; }
 
 [[noreturn]] void raise_bad_comment() { raise_parse_error(1580, "コメント不正"); }
 
-}  // namespace
-
+// The closing quote of a literal searched from `from`: the first quote byte preceded by an
+// even number of backslashes, counted back no further than limit; null when none.
 char* find_closing_quote(const char* from, char quote, const char* limit)
 {
     for (const char* p = std::strchr(from, quote); p; p = std::strchr(p + 1, quote)) {
@@ -26,6 +26,8 @@ char* find_closing_quote(const char* from, char quote, const char* limit)
     }
     return nullptr;
 }
+
+}  // namespace
 
 QuoteState is_inside_string(const char* start, const char* pos)
 {

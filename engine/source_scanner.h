@@ -10,9 +10,6 @@ struct QuoteState {
 // Whether pos lies inside a string literal that opens at or after start (start must lie
 // outside any literal).
 QuoteState is_inside_string(const char* start, const char* pos);
-// The closing quote of a literal searched from `from`: the first quote byte preceded by an
-// even number of backslashes, counted back no further than limit; null when none.
-char* find_closing_quote(const char* from, char quote, const char* limit);
 // The first c in text that is neither escaped by a backslash nor inside a literal.
 char* find_unquoted_char(const char* text, char c);
 // The close byte that matches an opening bracket just before text, or null.

@@ -31,7 +31,8 @@ void append_statement(HandleList* list, ValueHandle handle)
         auto* items = static_cast<ValueHandle*>(std::malloc(sizeof(ValueHandle) * static_cast<size_t>(capacity)));
         if (!items)
             raise_eval_error(1400, "メモリ領域を取得できません");
-        std::memcpy(items, list->items, sizeof(ValueHandle) * static_cast<size_t>(list->count));
+        if (list->count > 0)
+            std::memcpy(items, list->items, sizeof(ValueHandle) * static_cast<size_t>(list->count));
         if (list->owned)
             std::free(list->items);
         list->items = items;
@@ -163,7 +164,7 @@ char* parse_iteration_for(char* inside, char* close, char* text, ValueHandle* ou
         raise_bad_for(text);
     ValueHandle values[4];
     int32_t n;
-    parse_expression_list(p + 2, values, 4, &n, true);
+    parse_expression_list(p + 2, values, 4, &n, false);  // the Operation takes the one reference
     if (n != 1)
         raise_bad_for(text);
     *close = ')';
@@ -175,13 +176,6 @@ char* parse_iteration_for(char* inside, char* close, char* text, ValueHandle* ou
 }
 
 }  // namespace
-
-void free_handle_list(HandleList* list)
-{
-    if (list->owned)
-        std::free(list->items);
-    list->owned = 0;
-}
 
 void compile_statement_list(char* text, HandleList* list, bool add_references, bool eval_text)
 {

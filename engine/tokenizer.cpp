@@ -107,6 +107,17 @@ void put_operand(TokenSequence& sequence, int32_t slot, uint32_t value, uint32_t
     sequence.count = slot + 1;
 }
 
+// The argument list of a call: storage of n + 1 words {n, arguments...}.
+uint32_t make_argument_list(const ValueHandle* values, int32_t n)
+{
+    uint8_t* words;
+    StorageHandle list = alloc_storage(4 * (n + 1), &words);
+    store_i32(words, n);
+    for (int32_t i = 0; i < n; i++)
+        store_u32(words + 4 * (i + 1), values[i]);
+    return list;
+}
+
 // `Integer`, `Float`, `Error`, `RegExp`, `Array` and `Exception` as their own Operation.
 char* read_builtin_call(char* p, const BuiltinCallRow& row, TokenSequence& sequence, int32_t slot,
                         const char* token_text, uint32_t position)
@@ -267,19 +278,12 @@ char* skip_blanks(char* p)
 
 uint32_t position_word(const char* p)
 {
-    auto column = static_cast<uint32_t>(p - line_start);
+    // line_start may belong to another text when a caller forgot to set it; the column is
+    // then meaningless but the arithmetic stays defined.
+    auto column = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(line_start));
     return ((column << 16) & 0x7FFF0000u) | (static_cast<uint32_t>(parse_line) & 0xFFFFu);
 }
 
-uint32_t make_argument_list(const ValueHandle* values, int32_t n)
-{
-    uint8_t* words;
-    StorageHandle list = alloc_storage(4 * (n + 1), &words);
-    store_i32(words, n);
-    for (int32_t i = 0; i < n; i++)
-        store_u32(words + 4 * (i + 1), values[i]);
-    return list;
-}
 
 char* read_token(char* cursor, TokenSequence& sequence)
 {
@@ -296,17 +300,15 @@ char* read_token(char* cursor, TokenSequence& sequence)
     bool operand_before = slot > 0 && sequence.codes[slot - 1] <= LAST_OPERAND_CODE;
     bool operator_before = slot == 0 || sequence.values[slot - 1] == NO_OPERAND;
 
-    if (is_digit_byte(c) || (c == '.' && !operand_before)) {
+    bool signed_number = (c == '+' || c == '-') && operator_before && is_digit_byte(p[1]);
+    if (is_digit_byte(c) || (c == '.' && !operand_before) || signed_number) {
+        const char* digits = signed_number ? p + 1 : p;
         ValueHandle number;
-        p = const_cast<char*>(read_number_literal(p, &number, 1));
+        const char* end = read_number_literal(digits, &number, c == '-' ? -1 : 1);
+        if (end == digits)
+            raise_bad_token(token_text);  // no number was read: refuse rather than loop
         put_operand(sequence, slot, number, position);
-        return p;
-    }
-    if ((c == '+' || c == '-') && operator_before && is_digit_byte(p[1])) {
-        ValueHandle number;
-        p = const_cast<char*>(read_number_literal(p + 1, &number, c == '-' ? -1 : 1));
-        put_operand(sequence, slot, number, position);
-        return p;
+        return const_cast<char*>(end);
     }
     if ((c == '+' || c == '-') && p[1] == c) {
         bool postfix = operand_before;

@@ -21,5 +21,3 @@ char* read_token(char* cursor, TokenSequence& sequence);
 // byte and 1135 for text left inside.
 char* parse_bracketed_list(char* open, char close, ValueHandle* values, int limit, int32_t* count,
                            bool add_references);
-// The argument list of a call: storage of n + 1 words {n, arguments...}.
-uint32_t make_argument_list(const ValueHandle* values, int32_t n);

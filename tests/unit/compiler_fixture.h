@@ -3,11 +3,14 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/global_variables.h"
 #include "engine/handle_list.h"
 #include "engine/module_compiler.h"
 #include "engine/name_table.h"
+#include "engine/source_scanner.h"
 #include "tests/unit/engine_fixture.h"
 
 class CompilerTest : public EngineTest {
@@ -38,7 +41,9 @@ protected:
         for (int32_t i = 0; i < list.count; i++)
             out += (i ? " " : "") + dump(list.items[i]);
         free_handle_list(&list);
-        EXPECT_EQ(text, source) << "the text was not restored";
+        std::string blanked = source;
+        blank_comments(blanked.data());
+        EXPECT_EQ(text, blanked.c_str()) << "the text was not restored";
         return out;
     }
     // The message of the parse error that compiling raises.
@@ -60,6 +65,7 @@ protected:
         return out;
     }
 
+public:
     static std::string name_of(uint32_t id) { return std::string(name_text(id), name_length(id)); }
 
     static std::string word_list(uint32_t storage, int32_t from, int32_t n)
@@ -172,3 +178,58 @@ protected:
         return out + "}";
     }
 };
+
+// Every cell reachable from a compiled statement, walked as dump reads it, with its
+// reference count; the compiled code holds exactly one reference to each.
+inline void collect_reference_counts(ValueHandle h, std::vector<std::pair<std::string, int>>* out);
+
+inline void collect_word_counts(uint32_t storage, int32_t from, int32_t n, std::vector<std::pair<std::string, int>>* out)
+{
+    for (int32_t i = 0; i < n; i++)
+        collect_reference_counts(load_u32(storage_ptr(storage) + 4 * (from + i)), out);
+}
+
+inline void collect_reference_counts(ValueHandle h, std::vector<std::pair<std::string, int>>* out)
+{
+    int type = value_type(h);
+    if (type == TYPE_NAME)
+        return;
+    out->emplace_back(CompilerTest::dump(h), ref_count(h));
+    const uint8_t* cell = cell_ptr(h);
+    if (type == TYPE_ARRAY) {
+        collect_word_counts(load_u32(cell + 4), 0, load_i32(cell + 8), out);
+    } else if (type == TYPE_OBJECT) {
+        const uint8_t* pairs = storage_ptr(load_u32(cell + 8));
+        for (int i = 0; i < load_u16(cell + 4); i++)
+            collect_reference_counts(load_u32(pairs + 8 * i + 4), out);
+    } else if (type == TYPE_FUNCTION) {
+        collect_reference_counts(load_u32(cell + 4), out);
+        if (load_u32(cell + 8))
+            collect_word_counts(load_u32(cell + 8), 0, cell[2], out);
+    } else if (type == TYPE_OPERATION) {
+        int opcode = cell[3];
+        int32_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
+        auto operand = [&](int32_t i) -> uint32_t {
+            return cell[2] > 2 ? load_u32(storage_ptr(load_u32(cell + 4)) + 4 * i) : load_u32(cell + 4 + 4 * i);
+        };
+        for (int32_t i = 0; i < n; i++) {
+            uint32_t v = operand(i);
+            if ((opcode == 160 || opcode == 183) && i == 1)
+                collect_word_counts(v, 1, load_i32(storage_ptr(v)), out);
+            else if (opcode == 150 && i == 0)
+                collect_word_counts(v, 0, static_cast<int32_t>((operand(1) >> 16) + 1 + (operand(1) & 0xFFFF)), out);
+            else if ((opcode == 150 && i == 1) || ((opcode == 151 || opcode == 152) && i == 3) || (opcode == 170 && i == 3))
+                continue;
+            else if (opcode == 153 && i == 1)
+                continue;  // the catch list's entries take no reference
+            else if (opcode == 170 && i == 1) {
+                const uint8_t* pairs = storage_ptr(v);
+                for (uint32_t k = 2; k < load_u32(pairs); k++)
+                    collect_reference_counts(load_u32(pairs + 8 * k), out);
+            } else if (opcode == 170 && i == 2)
+                collect_word_counts(v, 0, static_cast<int32_t>(load_u32(storage_ptr(operand(1)) + 4)), out);
+            else
+                collect_reference_counts(v, out);
+        }
+    }
+}

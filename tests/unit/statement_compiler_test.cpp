@@ -122,6 +122,7 @@ TEST_F(Statements, Errors)
         const char* message;
     } cases[] = {
         {"x = 1 2;", "PARSE ERROR 1000 (t.js:1) : ステートメント不正 'x = 1 2;'"},
+        {"x = 1\ny = 2;", "PARSE ERROR 1000 (t.js:2) : ステートメント不正 'x = 1'"},  // no automatic ';'
         {"if x) a;", "PARSE ERROR 1075 (t.js:1) : ステートメント不正 'if x) a;"},
         {"if (a, b) c;", "PARSE ERROR 1075 (t.js:1) : ステートメント不正 'if (a, b) c;"},
         {"if (a", "PARSE ERROR 1075 (t.js:1) : ステートメント不正 'if (a"},
@@ -133,6 +134,8 @@ TEST_F(Statements, Errors)
         {"for x of y {}", "PARSE ERROR 1090 (t.js:1) : ステートメント不正 'for  x of y {}'"},
         {"for (x on y) {}", "PARSE ERROR 1090 (t.js:1) : ステートメント不正 'for  (x on y'"},
         {"for (x of a, b) {}", "PARSE ERROR 1090 (t.js:1) : ステートメント不正 'for  (x of a, b'"},
+        // the split ignores quotes: the ';' inside the literal cuts it open
+        {"for (s = 'a;b'; s; ) {}", "PARSE ERROR 1010 (t.js:1) : JSON文字列不正"},
         {"for (5 of a) {}", "PARSE ERROR 1090 (t.js:1) : ステートメント不正 'for  (5 of a'"},
         {"try {}", "PARSE ERROR 1095 (t.js:1) : ステートメント不正 in 'try ...  '"},
         {"try a;", "PARSE ERROR 1095 (t.js:1) : ステートメント不正 in 'try  a;'"},
@@ -153,6 +156,56 @@ TEST_F(Statements, Errors)
     // the snippets of a malformed for end there.
     for (const auto& c : cases)
         EXPECT_EQ(compile_error(c.source), c.message) << c.source;
+}
+
+TEST_F(Statements, AModuleOfMixedStatements)
+{
+    const char* source = R"(// totals of the rows
+var total = 0;
+function add_row(row, factor = 1) {
+    /* a row is
+       an array */
+    let sum = 0;
+    for (const v of row) { sum += v * factor; }
+    if (sum > 10 && !row.skip) total = total + sum; else return -1;
+    return `sum ${sum}`;
+}
+try { add_row([1, 2, 3], 2); } catch (e) { console.log(e.message); }
+x = { name: 'a', list: [1, 2.5, "q"] };
+while (i < 3) { i++; if (i == 2) continue; }
+)";
+    EXPECT_EQ(compile(source),
+              "(141 (123 total 0)) "
+              "(123 add_row <fn row (123 factor 1)| 3-10 (155 (142 (123 sum 0)) "
+              "(151 v row (155 (124 sum (120 v factor))) kind1) "
+              "(147 (108 (115 sum 10) (107 (145 row skip))) (123 total (118 total sum)) (158 -1)) "
+              "(158 `sum ${sum}`))>) "
+              "(153 (155 (160 add_row [#[1 2 3] 2])) {e (155 (160 (145 console log) [(145 e message)]))}) "
+              "(123 x #{name:'a' list:#[1 2.5f 'q']}) "
+              "(148 (117 i 3) (155 (101 i) (147 (110 i 2) (157))))");
+    EXPECT_EQ(global_names(), (std::vector<std::string>{"total", "add_row"}));
+}
+
+TEST_F(Statements, CompiledCodeHoldsOneReferencePerNode)
+{
+    std::string text =
+        "var a = [1, {k: 'v'}], b;\n"
+        "function f(p = 2) { return p + 1; }\n"
+        "for (i = 0; i < n; i++) { g(i, 'x'); }\n"
+        "for (x of list.items) while (x > 1.5) x--;\n"
+        "do { new Foo(1); } while (Integer(y));\n"
+        "try { throw Error('e'); } catch (e) { s = e ? 1 : 2; } finally { t = (1, 2); }\n"
+        "switch (v) { case 'a': h(); break; default: r[0] = 3; }\n"
+        "if (!a) select(db, 'q'); else parseInt('7');\n";
+    HandleList list = {0, 0, 0, nullptr};
+    compile_module(text.data(), 0, &list);
+    std::vector<std::pair<std::string, int>> counts;
+    for (int32_t i = 0; i < list.count; i++)
+        collect_reference_counts(list.items[i], &counts);
+    EXPECT_GT(counts.size(), 50u);
+    for (const auto& [node, count] : counts)
+        EXPECT_EQ(count, 1) << node;
+    free_handle_list(&list);
 }
 
 TEST_F(Statements, ErrorLineIsTheLineBeingRead)

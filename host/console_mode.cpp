@@ -81,6 +81,10 @@ void run_console_mode(const char* entry_text, const std::vector<std::string>& it
 {
     mark_stack_start();
     HandleList top = {0, 0, 0, nullptr};
+    struct ListOwner {
+        HandleList* list;
+        ~ListOwner() { free_handle_list(list); }
+    } owner{&top};
     ValueHandle call = 0;
     try {
         call = prepare_run(entry_text, items, &top);

@@ -1,0 +1,75 @@
+function check(label, f) {
+  try { console.log(label, f()); } catch (e) { console.log(label, e.name, e.message); }
+}
+function one() { return 1; }
+function main() {
+  var s = "a";
+  s += 2.0;
+  var i = 1;
+  i += "x";
+  var f = 1.5;
+  f += 1;
+  console.log("plus-assign", s, i, f);
+  var n = 10;
+  n -= "3";
+  var m = 10;
+  m -= "3.0";
+  var p = 7;
+  p %= -2;
+  var q = 7;
+  q %= 0;
+  var r = 6;
+  r /= 4;
+  var t = 6;
+  t *= 2.5;
+  console.log("arith-assign", n, m, p, q, r, t);
+  var b = 12;
+  b &= 10;
+  var c = 12;
+  c |= 3;
+  var x = 12;
+  x ^= 5;
+  console.log("bit-assign", b, c, x);
+  var big = 2147483647;
+  big++;
+  var d = 1.5;
+  d--;
+  var u = 5;
+  var post = u++;
+  var pre = ++u;
+  console.log("update", big, d, post, pre, u, u--, --u);
+  var arr = [1, 2];
+  arr[0] += 10;
+  arr[1]++;
+  var o = {v: 1};
+  o.v *= 3;
+  o.w = 1;
+  o.w |= 2;
+  console.log("places", arr, o);
+  console.log("chain", i = s = 4, i, s);
+  var node = {next: {next: {val: "end"}}};
+  node = node.next;
+  node = node.next;
+  console.log("n = n.next", node.val);
+  var self = [1];
+  self = self;
+  console.log("x = x", self);
+  const k = 1;
+  check("const =", function () { const k = 1; k = 2; });
+  check("const +=", function () { const k = 1; k += 2; });
+  check("const -=", function () { const k = 1; k -= 2; });
+  check("const &=", function () { const k = 1; k &= 2; });
+  check("const ++", function () { const k = 1; k++; });
+  check("const --x", function () { const k = 1; --k; });
+  check("div zero", function () { var z = 1; z /= 0; });
+  check("string ++", function () { var z = "s"; z++; });
+  check("missing ++", function () { var z = {}; z.a++; return z; });
+  check("missing +=", function () { var z = {}; try { z.a += 1; } catch (e) { console.log(e.name); } return z; });
+  check("call =", function () { return one() = 5; });
+  check("call +=", function () { one() += 5; });
+  check("call -=", function () { one() -= 5; });
+  check("call &=", function () { one() &= 5; });
+  check("&= float", function () { var z = 1; z &= 1.5; });
+  check("&= target", function () { var z = 1.5; z &= 1; });
+  check("+= array", function () { var z = [1]; z += 1; });
+}

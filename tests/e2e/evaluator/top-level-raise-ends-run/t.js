@@ -1,0 +1,3 @@
+console.log("first module line", 1);
+try { undefinedAtTop(); } catch (e) { console.log("never", e); }
+console.log("not reached");

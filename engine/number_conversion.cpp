@@ -116,9 +116,18 @@ int32_t double_to_int32(double value)
     return static_cast<int32_t>(value);
 }
 
+const char* non_finite_text(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "Infinity" : "-Infinity";
+    return nullptr;
+}
+
 int32_t write_double_text(double value, char* out)
 {
-    const char* special = std::isnan(value) ? "NaN" : !std::isinf(value) ? nullptr : value > 0 ? "Infinity" : "-Infinity";
+    const char* special = non_finite_text(value);
     if (special) {
         int32_t n = 0;
         for (; special[n]; n++)

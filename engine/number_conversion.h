@@ -23,6 +23,10 @@ int parse_number(const char** cursor, double* out_double, int64_t* out_integer, 
 // Truncation toward zero; NaN and values outside the signed 32-bit range give -2147483648.
 int32_t double_to_int32(double value);
 
+// The one spelling of the doubles that have no digits: "NaN", "Infinity", "-Infinity";
+// null for a finite value.
+const char* non_finite_text(double value);
+
 // Room that write_double_text needs: the longest "%.10f" text of a finite double and its NUL.
 constexpr int DOUBLE_TEXT_BYTES = 352;
 // Writes the text of a double into out (DOUBLE_TEXT_BYTES bytes) and returns its length:

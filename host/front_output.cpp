@@ -2,13 +2,13 @@
 // own, named "^A" or "^H" and six digits, before the record that refers to them.
 #include "host/front_output.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/errors.h"
 #include "engine/name_table.h"
+#include "engine/number_conversion.h"
 #include "host/field_codec.h"
 #include "host/response_stream.h"
 #include "host/text_builder.h"
@@ -127,13 +127,8 @@ int32_t write_integer_field(int32_t value, char* out)
 
 int32_t write_float_field(double value, char* out)
 {
-    int n;
-    if (std::isnan(value))
-        n = std::snprintf(out + 1, 39, "NaN");
-    else if (std::isinf(value))
-        n = std::snprintf(out + 1, 39, value > 0 ? "Infinity" : "-Infinity");
-    else
-        n = std::snprintf(out + 1, 39, "%g", value);
+    const char* special = non_finite_text(value);
+    int n = special ? std::snprintf(out + 1, 39, "%s", special) : std::snprintf(out + 1, 39, "%g", value);
     out[0] = static_cast<char>('a' + n);
     return n + 1;
 }

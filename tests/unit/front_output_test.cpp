@@ -1,4 +1,5 @@
 // Front-end records and the records that end a run: exact bytes of s, A, H, alert, C and S.
+#include <cmath>
 #include <string>
 
 #include "host/front_output.h"
@@ -44,12 +45,13 @@ TEST_F(FrontOutput, NamedValues)
         {make_integer(-5), "s11vP-5"},
         {make_double(3.5), "s11vd3.5"},
         {make_double(1e21), "s11vf1e+21"},
+        {make_double(-HUGE_VAL), "s11vj-Infinity"},
         {make_string("a b", 3), "s11vB5a%20b"},
         {make_string("日", 3), "s11vB9%E6%97%A5"},
     };
     for (auto& c : cases)
         EXPECT_EQ(output_of([&] { send_named_value("v", c.value); }), c.expected);
-    EXPECT_EQ(FRONT_RECORD_COUNTERS.values, 8);
+    EXPECT_EQ(FRONT_RECORD_COUNTERS.values, 9);
 }
 
 TEST_F(FrontOutput, NestedArraysPrecedeTheirParents)

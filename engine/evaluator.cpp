@@ -45,6 +45,19 @@ constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_handler_table()
     return table;
 }
 
+// The table for expressions that the debugger evaluates: the constructs marked in the list
+// are refused there.
+constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_debug_eval_table()
+{
+    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table = build_handler_table();
+#define X(number, handler, debug_rejected, construct) \
+    if (debug_rejected)                               \
+        table[number - OPCODE_FIRST] = reject_in_debug_eval;
+#include "engine/opcodes.def"
+#undef X
+    return table;
+}
+
 // Opcodes whose result may be a place: after any other Operation value_ptr designates none.
 constexpr std::array<bool, OPCODE_TABLE_SIZE> build_place_opcodes()
 {
@@ -129,6 +142,9 @@ void fill_pairs(ValueHandle container, const uint8_t* source_pairs, int32_t n, b
 }  // namespace
 
 const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS = build_handler_table();
+#if SCRIPTRUN_DEBUGGER
+const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS = build_debug_eval_table();
+#endif
 
 ValueHandle evaluate(ValueHandle h)
 {

@@ -40,6 +40,10 @@ void store_into_place(const ValuePlace& place, ValueHandle value);
 // it no longer exists (an element popped, a container no longer of its kind).
 bool resolve_place_again(ValuePlace* place);
 
+// The member of an Object (or keyed Array) by a String or name key, as a[key] reads it: the
+// String is interned; a missing key is created with create_on_assign, else undefined.
+ValueHandle lookup_hash_key(ValueHandle object, ValueHandle key);
+
 // Holds create_on_assign at a value for a scope and puts the previous value back on every
 // way out, a raise included.
 struct CreateOnAssignScope {

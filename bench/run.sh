@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the scripts in bench/scripts under scriptrun and, where installed, under mujs and
 # duktape (duk), best wall time of several runs, and prints each time with its ratio to ours.
-# A run that fails (exit status, time limit or output other than the script's .out file)
-# marks its cell "failed"; the other rows and engines still run.
+# A run that fails (exit status, time limit, or output other than the expected file: the
+# script's .scriptrun.out for scriptrun, whose console lines carry "(L) " and quote Strings,
+# its .out for the others) marks its cell "failed"; the other rows and engines still run.
 #
 # Usage: bench/run.sh [-n RUNS] [-s PATH_TO_SCRIPTRUN] [-t SECONDS_LIMIT] [SCRIPT ...]
 set -u
@@ -30,6 +31,15 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# scriptrun reads its configuration beside the program and its modules from MODULE_DIR, so
+# it runs from a folder holding a copy of the program, a configuration and the scripts.
+ours_dir="$work/ours"
+mkdir "$ours_dir"
+if [ -x "$scriptrun" ]; then
+    cp "$scriptrun" "$ours_dir/scriptrun"
+fi
+echo "MODULE_DIR=." > "$ours_dir/QOLT.config"
+
 engines=(scriptrun)
 for other in mujs duk; do
     if command -v "$other" > /dev/null 2>&1; then
@@ -43,7 +53,8 @@ done
 set_command() {
     local engine=$1 script=$2
     if [ "$engine" = scriptrun ]; then
-        command=("$scriptrun" -e 'main()' "$script")
+        cp "$script" "$ours_dir/"
+        command=("$ours_dir/scriptrun" -e 'main()' "$(basename "$script")")
     else
         local joined="$work/$(basename "$script")"
         cat "$here/prelude.js" "$script" "$here/postlude.js" > "$joined"
@@ -58,12 +69,12 @@ best_time() {
     local best="" i start end elapsed
     for ((i = 0; i < runs; i++)); do
         start=$EPOCHREALTIME
-        if ! timeout "$limit" "$@" > "$work/out" 2> "$work/err" < /dev/null; then
+        if ! (cd "$ours_dir" && timeout "$limit" "$@" > "$work/out" 2> "$work/err" < /dev/null); then
             echo failed
             return
         fi
         end=$EPOCHREALTIME
-        if [ -f "$expected" ] && ! cmp -s "$work/out" "$expected"; then
+        if ! cmp -s "$work/out" "$expected"; then
             echo failed
             return
         fi
@@ -84,11 +95,12 @@ echo "$header"
 
 for script in "${scripts[@]}"; do
     name=$(basename "$script" .js)
-    expected="${script%.js}.out"
     row=""
     ours=""
     for engine in "${engines[@]}"; do
         set_command "$engine" "$script"
+        expected="${script%.js}.out"
+        [ "$engine" = scriptrun ] && expected="${script%.js}.scriptrun.out"
         t=$(best_time "$expected" "${command[@]}")
         if [ "$engine" = scriptrun ]; then
             ours=$t

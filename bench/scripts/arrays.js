@@ -1,10 +1,10 @@
-// Array element writes: filling an Array, then rewriting every element.
+// Array element writes: an Array filled by push, then every element rewritten five times.
 function main() {
     var a = [];
     var i;
     var r;
     for (i = 0; i < 200000; i++) {
-        a[i] = i;
+        a.push(i);
     }
     for (r = 0; r < 5; r++) {
         for (i = 0; i < 200000; i++) {

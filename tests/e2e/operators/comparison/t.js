@@ -1,0 +1,50 @@
+function show(label, value) { console.log(label + " ", value); }
+function main() {
+  var a = [];
+  var o = {};
+  var full = [1];
+  var e = 0;
+  show("1 == 1.0", 1 == 1.0);
+  show("1 === 1.0", 1 === 1.0);
+  show("1 < 1.5", 1 < 1.5);
+  show("1 == '1.0'", 1 == "1.0");
+  show("1 == '1x'", 1 == "1x");
+  show("1 != '1x'", 1 != "1x");
+  show("1 >= '1x'", 1 >= "1x");
+  show("0 == ''", 0 == "");
+  show("2 < ' 10 '", 2 < " 10 ");
+  show("'10' < '9'", "10" < "9");
+  show("'ab' < 'abc'", "ab" < "abc");
+  show("'abc' === 'abc'", "abc" === "abc");
+  show("null == undefined", null == undefined);
+  show("undefined == undefined", undefined == undefined);
+  show("null < null", null < null);
+  show("a <= a", a <= a);
+  show("[] == []", [1] == [2]);
+  show("a !== a", a !== a);
+  show("!a", !a);
+  show("!o", !o);
+  show("![1]", !full);
+  show("!''", !"");
+  show("!'0'", !"0");
+  show("!0.0", !0.0);
+  show("!NaN", !NaN);
+  show("typeof a", typeof a);
+  show("typeof o", typeof o);
+  show("typeof NaN", typeof NaN);
+  show("typeof null", typeof null);
+  show("typeof undefined", typeof undefined);
+  show("typeof true", typeof true);
+  show("typeof 1.5", typeof 1.5);
+  show("typeof 's'", typeof "s");
+  show("typeof main", typeof main);
+  show("a instanceof Array", a instanceof Array);
+  show("a instanceof Object", a instanceof Object);
+  show("o instanceof Hash", o instanceof Hash);
+  show("o instanceof Array", o instanceof Array);
+  show("1 instanceof Number", 1 instanceof Number);
+  show("'s' instanceof String", "s" instanceof String);
+  try { e = 1 / 0; } catch (err) { e = err; }
+  show("error instanceof Error", e instanceof Error);
+  show("error instanceof Object", e instanceof Object);
+}

@@ -199,3 +199,46 @@ TEST_F(EvaluatorTest, CaughtJumpPutsTheScopeBack)
 }
 
 }  // namespace
+
+namespace {
+
+// Cells in use: made minus freed. Run twice, a workload that leaks nothing leaves the count
+// where the first run left it.
+int64_t cells_in_use()
+{
+    int64_t made = 0;
+    for (int32_t b = 0; b <= cell_blocks.current; b++)
+        made += b == cell_blocks.current ? cell_blocks.next_slot : 256;
+    return made - cell_blocks.free_count;
+}
+
+TEST_F(EvaluatorTest, RunsLeaveNoCellsBehind)
+{
+    run("function make(n) { var local = [n, 'v' + n, {k: n}]; return local; }"
+        "function thrower(n) { var e = 'e' + n; throw e; }"
+        "function work() {"
+        "  var total = 0;"
+        "  for (let i = 0; i < 20; i++) {"
+        "    let item = make(i);"
+        "    try { thrower(i); } catch (e) { total += e.length; }"
+        "    try { undefinedFunction(); } catch (e) { total += 1; }"
+        "    for (var x of item) { if (x === 3) break; }"
+        "    var o = {}; o.a = `t${i}`; o.a += 'x'; o.b = item; o.b = o.b;"
+        "    var list = [1, 2]; list[2] = i; list[7] = i; list[7]++;"
+        "    switch (i % 3) { case 0: total += 1; break; default: continue; }"
+        "  }"
+        "  return total;"
+        "}");
+    run("work();");  // compiles the call once; kept holds it
+    ValueHandle call = kept.back();
+    enter_run_phase();
+    ValueHandle total = evaluate(call);
+    EXPECT_EQ(text_of(total), "77");  // 50 of the thrown texts, 20 raises, 7 cases
+    free_if_unreferenced(total);
+    int64_t after_first = cells_in_use();
+    for (int k = 0; k < 3; k++)
+        free_if_unreferenced(evaluate(call));
+    EXPECT_EQ(cells_in_use(), after_first);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/calls.h"
 #include "engine/errors.h"
 #include "engine/handle_list.h"
 #include "engine/name_table.h"
@@ -313,6 +314,7 @@ int count_backslashes_before(const char* at, const char* start)
 // Compiles and runs one ${...} text and appends the text of its last statement's value.
 void append_template_part(const char* inner, int32_t length, TextBuffer& out)
 {
+    check_stack_depth();  // an inner text may hold a template in turn
     std::string text(inner, static_cast<size_t>(length));
     HandleList statements = {0, 0, 0, nullptr};
     struct ListOwner {

@@ -26,7 +26,7 @@ bool test_condition(ValueHandle condition)
 }
 
 // The value that break, continue or return carries, and the frame it lands on.
-uint32_t signal_of(uint8_t* op, int opcode, int32_t* target)
+uint32_t prepare_signal(uint8_t* op, int opcode, int32_t* target)
 {
     if (opcode == BREAK_OPCODE) {
         *target = find_jump_target(JUMP_BREAK);
@@ -51,7 +51,7 @@ uint32_t signal_of(uint8_t* op, int opcode, int32_t* target)
 void complete_with_signal(uint8_t* op, int opcode)
 {
     int32_t target;
-    uint32_t value = signal_of(op, opcode, &target);
+    uint32_t value = prepare_signal(op, opcode, &target);
     if (target == 0)
         jump_to_frame(0, value);
     pending_signal = value;
@@ -147,13 +147,6 @@ void run_statement(ValueHandle statement)
         }
     }
     free_if_unreferenced(evaluate(statement));
-}
-
-void discard_pending_signal()
-{
-    uint32_t v = pending_signal;
-    pending_signal = 0;
-    ArrivedValue drop(v);  // a returned value gives up the reference it held
 }
 
 ValueHandle logical_and_operator(uint8_t* op)
@@ -293,21 +286,21 @@ ValueHandle run_throw(uint8_t* op)
 ValueHandle run_break(uint8_t* op)
 {
     int32_t target;
-    uint32_t value = signal_of(op, BREAK_OPCODE, &target);
+    uint32_t value = prepare_signal(op, BREAK_OPCODE, &target);
     jump_to_frame(target, value);
 }
 
 ValueHandle run_continue(uint8_t* op)
 {
     int32_t target;
-    uint32_t value = signal_of(op, CONTINUE_OPCODE, &target);
+    uint32_t value = prepare_signal(op, CONTINUE_OPCODE, &target);
     jump_to_frame(target, value);
 }
 
 ValueHandle run_return(uint8_t* op)
 {
     int32_t target;
-    uint32_t value = signal_of(op, RETURN_OPCODE, &target);
+    uint32_t value = prepare_signal(op, RETURN_OPCODE, &target);
     jump_to_frame(target, value);
 }
 

@@ -315,25 +315,28 @@ ValueHandle run_try(uint8_t* op)
     ValueHandle try_block = operation_operand(op, 0);
     StorageHandle catch_part = operation_operand(op, 1);
     ValueHandle finally_block = operation_count(op) == 3 ? operation_operand(op, 2) : 0;
-    uint32_t value;
+    uint32_t value = 0;
+    bool jumped = false;
     bool exception = false;
     try {
         run_try_block(try_block, first_slot);
-        drop_control_frames(d);
-        if (pending_signal == 0) {
-            run_finally(finally_block, first_slot);
-            return VALUE_UNDEFINED;
-        }
-        value = pending_signal;
-        pending_signal = 0;
     } catch (const ScriptJump& jump) {
         if (jump.target != d)
             throw;
         restore_scope_state(saved);
-        drop_control_frames(d);
         value = jump.value;
+        jumped = true;
         exception = exception_pending != 0;
         exception_pending = 0;
+    }
+    drop_control_frames(d);
+    if (!jumped) {
+        if (pending_signal == 0) {
+            run_finally(finally_block, first_slot);
+            return VALUE_UNDEFINED;
+        }
+        value = pending_signal;  // a break, continue or return of the statements inside
+        pending_signal = 0;
     }
     ArrivedValue arrived(value);
     if (exception && catch_part != 0) {

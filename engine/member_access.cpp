@@ -2,6 +2,7 @@
 // each read leaves in value_ptr, and the members, keys and elements an assignment creates.
 #include <cstring>
 
+#include "engine/builtin_method_table.h"
 #include "engine/errors.h"
 #include "engine/evaluator.h"
 #include "engine/name_table.h"
@@ -338,8 +339,17 @@ ValueHandle member_operator(uint8_t* op)
         container_owner.take();
         return finish_read(container, result);
     }
-    if (type == TYPE_REGEXP)
-        raise_eval_error(5080, "正規表現プロパティ不正");  // the RegExp properties are not built in
+    if (type == TYPE_REGEXP) {
+        // The getter sets value_ptr itself (lastIndex is a place of kind 5).
+        const char* name = name_text(id);
+        int32_t column = REGEXP_PROPERTY_TABLE ? find_method_column(*REGEXP_PROPERTY_TABLE, name) : -1;
+        if (column < 0)
+            raise_eval_error(5080, "正規表現プロパティ不正");
+        clear_value_ptr();
+        MethodCall call{container, value_address(container), nullptr, 0, id};
+        container_owner.take();
+        return REGEXP_PROPERTY_TABLE->handlers[column](call);
+    }
     raise_eval_error(2035, "ステートメント不正(key/method)");
 }
 

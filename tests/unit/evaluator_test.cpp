@@ -9,6 +9,7 @@
 #include "engine/completion.h"
 #include "engine/evaluator.h"
 #include "engine/scopes.h"
+#include "engine/value_place.h"
 #include "engine/value_text.h"
 #include "tests/unit/compiler_fixture.h"
 
@@ -239,6 +240,30 @@ TEST_F(EvaluatorTest, RunsLeaveNoCellsBehind)
     for (int k = 0; k < 3; k++)
         free_if_unreferenced(evaluate(call));
     EXPECT_EQ(cells_in_use(), after_first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, StoreThroughPlaceKinds)
+{
+    entry_call_running = 1;
+    uint8_t field[4] = {};
+    ValuePlace last_index = {};
+    last_index.kind = VALUE_PTR_LAST_INDEX;
+    last_index.base = field;
+    store_into_place(last_index, add_ref(make_integer(42)));
+    EXPECT_EQ(load_i32(field), 42);
+    store_into_place(last_index, add_ref(make_string("7", 1)));  // not an Integer: unchanged
+    EXPECT_EQ(load_i32(field), 42);
+    ValuePlace none = {};
+    store_into_place(none, VALUE_TRUE);  // stores nothing
+    ValuePlace odd = {};
+    odd.kind = 7;
+    ScriptJump jump = expect_jump([&] { store_into_place(odd, VALUE_TRUE); });
+    EXPECT_EQ(code_of(jump.value), "2000");
+    entry_call_running = 0;
 }
 
 }  // namespace

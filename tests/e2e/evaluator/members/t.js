@@ -47,6 +47,10 @@ function main() {
   for (var name in k) console.log("key length", name.length);
   console.log("sum target", (a[0] + a[1]) = 5, a[0]);
   console.log("grouped target", (g) = 7, g);
+  var named = [1];
+  named[5] = 0;
+  named["name"] = "n";
+  console.log("index of a name key", named[13]);
   var inner = [[1]];
   inner[0][3] = 4;
   console.log("nested conversion", inner);

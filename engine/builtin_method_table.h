@@ -61,6 +61,10 @@ struct MethodKindError {
 };
 extern const MethodKindError METHOD_KIND_ERRORS[METHOD_KIND_COUNT];
 
+// The RegExp properties (12-byte columns, no counts): each handler is the getter of its
+// column, called with the receiver; null while RegExp is not built.
+extern const BuiltinMethodTable* const REGEXP_PROPERTY_TABLE;
+
 // Function-valued members first, then the Hash methods; null while Hash is not built.
 using HashMethodCaller = ValueHandle (*)(ValueHandle receiver, uint32_t method_id, const char* method_name,
                                          const ValueHandle* args, int32_t argc);

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int MEMBER_OPCODE = 145;
-constexpr int ASSIGN_OPCODE = 123;
 constexpr int32_t ARGUMENT_LIMIT = 255;
 constexpr int CONSOLE_RESERVED = 20;  // room for a debugger frame header before the text
 
@@ -43,6 +42,8 @@ size_t measure_stack_budget()
     return bytes / 2;
 }
 
+}  // namespace
+
 void check_stack_depth()
 {
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
@@ -52,20 +53,11 @@ void check_stack_depth()
         raise_eval_error(1400, "メモリ領域を取得できません");
 }
 
-// Evaluated arguments: each holds a reference until the callee's slot takes it over.
-struct ArgumentValues {
-    ValueHandle values[ARGUMENT_LIMIT];
-    int32_t count = 0;
-    int32_t taken = 0;  // values[0 .. taken) belong to slots now
-    ArgumentValues() = default;
-    ArgumentValues(const ArgumentValues&) = delete;
-    ArgumentValues& operator=(const ArgumentValues&) = delete;
-    ~ArgumentValues()
-    {
-        for (int32_t i = taken; i < count; i++)
-            release_value(values[i]);
-    }
-};
+namespace {
+
+// An argument evaluated before the callee's frame begins waits on the locals stack under a
+// name word that no lookup matches, so that the arguments need no buffer of their own.
+constexpr uint32_t PENDING_ARGUMENT = 0x0FFFFFFF;
 
 // Method arguments: temporaries disposed of once the handler has returned.
 struct MethodArguments {
@@ -96,7 +88,9 @@ uint32_t parameter_name(ValueHandle entry)
 
 // console.log / console.error: the quoted texts of the arguments back to back, on the
 // console in console mode and in the journal.
-ValueHandle console_output(const char* method, const MethodArguments& args)
+// Kept out of line (as are the method and converter paths): their buffers must not enlarge
+// the frame of every script call.
+[[gnu::noinline]] ValueHandle console_output(const char* method, const MethodArguments& args)
 {
     const char* prefix;
     if (std::strcmp(method, "log") == 0)
@@ -138,7 +132,7 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     return handler(call);
 }
 
-ValueHandle call_method(uint8_t* member, ArgumentList arguments)
+[[gnu::noinline]] ValueHandle call_method(uint8_t* member, ArgumentList arguments)
 {
     MethodArguments args;
     int32_t argc = arguments.count();
@@ -216,7 +210,7 @@ ValueHandle call_method(uint8_t* member, ArgumentList arguments)
 
 // Number(x), String(x) and Date(...) go to the converters' handlers through a one-use
 // Operation holding the argument operands.
-ValueHandle call_converter(int opcode, ArgumentList arguments, int32_t taken)
+[[gnu::noinline]] ValueHandle call_converter(int opcode, ArgumentList arguments, int32_t taken)
 {
     ValueHandle operands[ARGUMENT_LIMIT];
     for (int32_t i = 0; i < taken; i++)
@@ -238,47 +232,45 @@ void mark_stack_start()
         stack_budget = measure_stack_budget();
 }
 
-ValueHandle call_script_function(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_object)
+namespace {
+
+// The script-call protocol from the frame on: the slots above saved.locals_top hold `this`
+// (when has_this) and the first `pushed` arguments. Binds the parameters (evaluating the
+// defaults inside the callee's frame), pushes the hoisted locals, runs the body on a call
+// frame and puts everything back.
+ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bool has_this, int32_t pushed)
 {
-    ArgumentValues owned;  // takes over the arguments' references at once
-    ValueHold hold(function);  // the body runs from the cell even when its variable is reassigned
-    for (int32_t i = 0; i < argc; i++)
-        owned.values[i] = args[i];
-    owned.count = argc;
     check_stack_depth();
+    ValueHold hold(function);  // the body runs from the cell even when its variable is reassigned
     const uint8_t* cell = cell_ptr(function);
     int32_t p = cell[2];
     int32_t l = cell[3];
     ValueHandle body = load_u32(cell + 4);
     StorageHandle names = load_u32(cell + 8);
-    ScopeState saved = save_scope_state();
-    int32_t base = locals.top + 1;
+    int32_t base = saved.locals_top + 1;
+    int32_t first_parameter = base + (has_this ? 1 : 0);
     reserve_locals(p + l + 1);
-    // The parameters are bound inside the callee's frame, so that defaults see the ones bound
+    // Parameters are bound inside the callee's frame, so that defaults see the ones bound
     // before them whatever the caller's block depth.
     frame_base = base;
     block_depth = 1;
     block_base = base;
-    current_param_count = p;
+    current_param_count = p + (has_this ? 1 : 0);  // the hoisted locals come after these
     current_local_count = l;
     call_depth++;
     int32_t d = push_control_frame(CONTROL_CALL);
     uint32_t result = 0;
     try {
-        if (this_object != 0) {
-            push_local(ID_THIS, add_ref(this_object));
-            current_param_count = p + 1;  // the hoisted locals come after this and the parameters
-        }
         for (int32_t i = 0; i < p; i++) {
+            int32_t slot = first_parameter + i;
+            if (i >= pushed)
+                push_local(PENDING_ARGUMENT, VALUE_UNDEFINED);
             ValueHandle entry = load_u32(storage_ptr(names) + 4 * i);
-            ValueHandle value = VALUE_UNDEFINED;
-            if (i < argc) {
-                value = owned.values[i];
-                owned.taken = i + 1;
+            if (locals.slots[slot].value == VALUE_UNDEFINED && value_type(entry) == TYPE_OPERATION) {
+                ValueHandle value = add_ref(evaluate(operation_operand(cell_ptr(entry), 1)));
+                locals.slots[slot].value = value;
             }
-            if (value == VALUE_UNDEFINED && value_type(entry) == TYPE_OPERATION)
-                value = add_ref(evaluate(operation_operand(cell_ptr(entry), 1)));
-            push_local(parameter_name(entry), value);
+            locals.slots[slot].name = parameter_name(entry);
         }
         for (int32_t j = 0; j < l; j++) {
             uint32_t name = load_u32(storage_ptr(names) + 4 * (p + j)) & VAR_NAME_MASK;
@@ -304,6 +296,29 @@ ValueHandle call_script_function(ValueHandle function, ValueHandle* args, int32_
     if (result != VALUE_UNDEFINED)
         drop_ref_keep(result);  // the value leaves the call with the references others hold
     return result;
+}
+
+}  // namespace
+
+ValueHandle call_script_function(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_object)
+{
+    ScopeState saved = save_scope_state();
+    int32_t p = cell_ptr(function)[2];
+    int32_t pushed = argc < p ? argc : p;
+    try {
+        reserve_locals(pushed + 2);
+    } catch (...) {
+        for (int32_t i = 0; i < argc; i++)
+            release_value(args[i]);
+        throw;
+    }
+    for (int32_t i = pushed; i < argc; i++)
+        release_value(args[i]);  // beyond the parameters: nothing binds them
+    if (this_object != 0)
+        push_local(ID_THIS, add_ref(this_object));
+    for (int32_t i = 0; i < pushed; i++)
+        push_local(PENDING_ARGUMENT, args[i]);
+    return enter_script_frame(function, saved, this_object != 0, pushed);
 }
 
 ValueHandle call_function(uint8_t* op)
@@ -336,12 +351,9 @@ ValueHandle call_function(uint8_t* op)
     }
     ValueHold function_hold(function);
     int32_t p = cell_ptr(function)[2];
-    ArgumentValues args;
-    for (int32_t i = 0; i < p && i < argc; i++) {
-        args.values[i] = add_ref(evaluate(arguments.operand(i)));
-        args.count = i + 1;
-    }
-    int32_t n = args.count;
-    args.count = 0;  // call_script_function owns them from here
-    return call_script_function(function, args.values, n, 0);
+    ScopeState saved = save_scope_state();
+    int32_t pushed = 0;
+    for (; pushed < p && pushed < argc; pushed++)
+        push_local(PENDING_ARGUMENT, add_ref(evaluate(arguments.operand(pushed))));
+    return enter_script_frame(function, saved, false, pushed);
 }

@@ -13,3 +13,6 @@ ValueHandle call_script_function(ValueHandle function, ValueHandle* args, int32_
 // The start of the C stack that the call depth is measured from; set by the host before it
 // runs code (and on the first call when it has not).
 void mark_stack_start();
+// Raises 1400 when the C stack in use since the start passes half of the stack limit: the
+// bound on script recursion (calls, and texts compiled and run at run time).
+void check_stack_depth();

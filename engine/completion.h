@@ -44,6 +44,3 @@ struct ArrivedValue {
         return v;
     }
 };
-
-// Drops a pending signal that something overrides, with the reference a returned value holds.
-void discard_pending_signal();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/calls.h"
 #include "engine/errors.h"
 #include "engine/handle_list.h"
 #include "engine/name_table.h"
@@ -42,6 +43,19 @@ constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_handler_table()
     for (OpcodeHandler h : table)
         if (h == nullptr)
             throw "every slot holds a handler";
+    return table;
+}
+
+// The table for expressions that the debugger evaluates: the constructs marked in the list
+// are refused there.
+constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_debug_eval_table()
+{
+    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table = build_handler_table();
+#define X(number, handler, debug_rejected, construct) \
+    if (debug_rejected)                               \
+        table[number - OPCODE_FIRST] = reject_in_debug_eval;
+#include "engine/opcodes.def"
+#undef X
     return table;
 }
 
@@ -129,6 +143,9 @@ void fill_pairs(ValueHandle container, const uint8_t* source_pairs, int32_t n, b
 }  // namespace
 
 const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS = build_handler_table();
+#if SCRIPTRUN_DEBUGGER
+const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS = build_debug_eval_table();
+#endif
 
 ValueHandle evaluate(ValueHandle h)
 {
@@ -297,6 +314,7 @@ int count_backslashes_before(const char* at, const char* start)
 // Compiles and runs one ${...} text and appends the text of its last statement's value.
 void append_template_part(const char* inner, int32_t length, TextBuffer& out)
 {
+    check_stack_depth();  // an inner text may hold a template in turn
     std::string text(inner, static_cast<size_t>(length));
     HandleList statements = {0, 0, 0, nullptr};
     struct ListOwner {

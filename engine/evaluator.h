@@ -18,6 +18,10 @@ constexpr int OPCODE_TABLE_SIZE = 129;  // opcodes 100-228
 // A handler takes the address of its Operation cell and returns a value handle.
 using OpcodeHandler = ValueHandle (*)(uint8_t* operation);
 extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS;
+#if SCRIPTRUN_DEBUGGER
+// The same table for expressions the debugger evaluates, with the refused constructs.
+extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS;
+#endif
 
 // Every handler of the opcode list, declared once.
 #define X(number, handler, debug_rejected, construct) ValueHandle handler(uint8_t* operation);

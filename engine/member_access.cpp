@@ -2,6 +2,7 @@
 // each read leaves in value_ptr, and the members, keys and elements an assignment creates.
 #include <cstring>
 
+#include "engine/builtin_method_table.h"
 #include "engine/errors.h"
 #include "engine/evaluator.h"
 #include "engine/name_table.h"
@@ -234,40 +235,70 @@ ValueHandle lookup_hash_key(ValueHandle object, ValueHandle key)
     return read_pair(object, id, VAR_NAME_MASK);
 }
 
+// The container is held while the index expression runs (which may reassign the variable
+// that held it); afterwards a container that nothing else holds goes, and the value read
+// outlives it.
 ValueHandle index_operator(uint8_t* op)
 {
     clear_value_ptr();
     ValueHandle container = evaluate(operation_operand(op, 0));
     ValuePlace container_place = value_ptr;
-    OperandGuard container_owner(container);  // a raise frees a temporary container
+    bool held = !is_immediate_type(value_type(container));
+    struct ContainerHold {
+        ValueHandle container;
+        bool held;
+        ValueHandle result = VALUE_UNDEFINED;
+        bool done = false;
+        bool converted = false;  // the container gave way to a keyed Array in its place
+        ~ContainerHold()
+        {
+            if (!held)
+                return;
+            if (converted) {
+                release_value(container);
+                return;
+            }
+            if (ref_count(container) == 1) {
+                // Nothing else holds the container: the value read leaves it first.
+                if (done && (result & 0x0FFFFFFF) != (container & 0x0FFFFFFF)) {
+                    add_ref(result);
+                    release_value(container);
+                    drop_ref_keep(result);
+                    clear_value_ptr();
+                } else if (!done) {
+                    release_value(container);
+                } else {
+                    drop_ref_keep(container);
+                }
+                return;
+            }
+            drop_ref_keep(container);
+        }
+    } hold{container, held};
+    if (held)
+        add_ref(container);
     ValueHandle key;
     {
         CreateOnAssignScope no_create(0);  // only the container chain and this step create
         key = evaluate(operation_operand(op, 1));
     }
-    ValueHandle result;
     int key_type = value_type(key);
     if (key_type == TYPE_STRING) {
         OperandGuard key_owner(key);
         uint32_t id = intern_text(string_text(key), string_length(key));
-        result = index_by_name(container, id);
+        hold.result = index_by_name(container, id);
     } else if (key_type == TYPE_NAME) {
-        result = index_by_name(container, key & VAR_NAME_MASK);
+        hold.result = index_by_name(container, key & VAR_NAME_MASK);
     } else if (key_type == TYPE_INTEGER) {
         int32_t n = integer_value(key);
         free_if_unreferenced(key);
-        bool converted = false;
-        result = index_by_integer(container, n, container_place, &converted);
-        if (converted) {
-            container_owner.take();  // the Array gave way to the keyed Array in its place
-            return result;
-        }
+        hold.result = index_by_integer(container, n, container_place, &hold.converted);
     } else {
         free_if_unreferenced(key);
         raise_eval_error(2032, "インデックス不正");
     }
-    container_owner.take();
-    return finish_read(container, result);
+    hold.done = true;
+    return hold.result;
 }
 
 ValueHandle member_operator(uint8_t* op)
@@ -308,8 +339,17 @@ ValueHandle member_operator(uint8_t* op)
         container_owner.take();
         return finish_read(container, result);
     }
-    if (type == TYPE_REGEXP)
-        raise_eval_error(5080, "正規表現プロパティ不正");  // the RegExp properties are not built in
+    if (type == TYPE_REGEXP) {
+        // The getter sets value_ptr itself (lastIndex is a place of kind 5).
+        const char* name = name_text(id);
+        int32_t column = REGEXP_PROPERTY_TABLE ? find_method_column(*REGEXP_PROPERTY_TABLE, name) : -1;
+        if (column < 0)
+            raise_eval_error(5080, "正規表現プロパティ不正");
+        clear_value_ptr();
+        MethodCall call{container, value_address(container), nullptr, 0, id};
+        container_owner.take();
+        return REGEXP_PROPERTY_TABLE->handlers[column](call);
+    }
     raise_eval_error(2035, "ステートメント不正(key/method)");
 }
 

@@ -21,6 +21,7 @@ const BuiltinMethodTable* const METHOD_TABLES[METHOD_KIND_COUNT] = {
 };
 
 const HashMethodCaller hash_method_caller = nullptr;
+const BuiltinMethodTable* const REGEXP_PROPERTY_TABLE = nullptr;
 
 const MethodKindError METHOD_KIND_ERRORS[METHOD_KIND_COUNT] = {
     {2115, "Mathのメソッド名不正"},

@@ -26,7 +26,7 @@ bool test_condition(ValueHandle condition)
 }
 
 // The value that break, continue or return carries, and the frame it lands on.
-uint32_t signal_of(uint8_t* op, int opcode, int32_t* target)
+uint32_t prepare_signal(uint8_t* op, int opcode, int32_t* target)
 {
     if (opcode == BREAK_OPCODE) {
         *target = find_jump_target(JUMP_BREAK);
@@ -51,7 +51,7 @@ uint32_t signal_of(uint8_t* op, int opcode, int32_t* target)
 void complete_with_signal(uint8_t* op, int opcode)
 {
     int32_t target;
-    uint32_t value = signal_of(op, opcode, &target);
+    uint32_t value = prepare_signal(op, opcode, &target);
     if (target == 0)
         jump_to_frame(0, value);
     pending_signal = value;
@@ -147,13 +147,6 @@ void run_statement(ValueHandle statement)
         }
     }
     free_if_unreferenced(evaluate(statement));
-}
-
-void discard_pending_signal()
-{
-    uint32_t v = pending_signal;
-    pending_signal = 0;
-    ArrivedValue drop(v);  // a returned value gives up the reference it held
 }
 
 ValueHandle logical_and_operator(uint8_t* op)
@@ -293,21 +286,21 @@ ValueHandle run_throw(uint8_t* op)
 ValueHandle run_break(uint8_t* op)
 {
     int32_t target;
-    uint32_t value = signal_of(op, BREAK_OPCODE, &target);
+    uint32_t value = prepare_signal(op, BREAK_OPCODE, &target);
     jump_to_frame(target, value);
 }
 
 ValueHandle run_continue(uint8_t* op)
 {
     int32_t target;
-    uint32_t value = signal_of(op, CONTINUE_OPCODE, &target);
+    uint32_t value = prepare_signal(op, CONTINUE_OPCODE, &target);
     jump_to_frame(target, value);
 }
 
 ValueHandle run_return(uint8_t* op)
 {
     int32_t target;
-    uint32_t value = signal_of(op, RETURN_OPCODE, &target);
+    uint32_t value = prepare_signal(op, RETURN_OPCODE, &target);
     jump_to_frame(target, value);
 }
 
@@ -322,25 +315,28 @@ ValueHandle run_try(uint8_t* op)
     ValueHandle try_block = operation_operand(op, 0);
     StorageHandle catch_part = operation_operand(op, 1);
     ValueHandle finally_block = operation_count(op) == 3 ? operation_operand(op, 2) : 0;
-    uint32_t value;
+    uint32_t value = 0;
+    bool jumped = false;
     bool exception = false;
     try {
         run_try_block(try_block, first_slot);
-        drop_control_frames(d);
-        if (pending_signal == 0) {
-            run_finally(finally_block, first_slot);
-            return VALUE_UNDEFINED;
-        }
-        value = pending_signal;
-        pending_signal = 0;
     } catch (const ScriptJump& jump) {
         if (jump.target != d)
             throw;
         restore_scope_state(saved);
-        drop_control_frames(d);
         value = jump.value;
+        jumped = true;
         exception = exception_pending != 0;
         exception_pending = 0;
+    }
+    drop_control_frames(d);
+    if (!jumped) {
+        if (pending_signal == 0) {
+            run_finally(finally_block, first_slot);
+            return VALUE_UNDEFINED;
+        }
+        value = pending_signal;  // a break, continue or return of the statements inside
+        pending_signal = 0;
     }
     ArrivedValue arrived(value);
     if (exception && catch_part != 0) {

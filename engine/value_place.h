@@ -18,7 +18,7 @@ struct ValuePlace {
     uint8_t kind;
     int32_t index;          // slot, element or pair index
     StorageHandle elements; // element storage of an Array (kind 3)
-    uint8_t* base;          // MemberPair array (kind 21) or RegexpObject (kind 5)
+    uint8_t* base;          // MemberPair array (kind 21), or the RegexpObject's lastIndex field (kind 5)
     uint16_t const_flag;
     // The container and key behind kinds 3 and 21, so that a place can be found again after
     // code has run that may have moved the container's storage.
@@ -34,11 +34,16 @@ inline void clear_value_ptr() { value_ptr.kind = VALUE_PTR_NONE; value_ptr.const
 uint32_t* place_word(const ValuePlace& place);
 // Stores value into the place: kinds 3, 10, 11, 21 take the handle (the caller has added the
 // reference the place will own) and release what was there; kind 5 takes the Integer's
-// number; kind 0 stores nothing; another kind raises 2000.
+// number (a value of another type leaves the field as it was) and releases the value;
+// kind 0 stores nothing; another kind raises 2000.
 void store_into_place(const ValuePlace& place, ValueHandle value);
 // Finds the place again from its container and key after code ran in between: false when
 // it no longer exists (an element popped, a container no longer of its kind).
 bool resolve_place_again(ValuePlace* place);
+
+// The member of an Object (or keyed Array) by a String or name key, as a[key] reads it: the
+// String is interned; a missing key is created with create_on_assign, else undefined.
+ValueHandle lookup_hash_key(ValueHandle object, ValueHandle key);
 
 // Holds create_on_assign at a value for a scope and puts the previous value back on every
 // way out, a raise included.

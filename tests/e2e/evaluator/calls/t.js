@@ -34,5 +34,6 @@ function main() {
   try { [1].push(2); } catch (e) { console.log(e.name, e.message); }
   try { ({a: 1}).keys(); } catch (e) { console.log(e.name, e.message); }
   try { Object.keys({}); } catch (e) { console.log(e.name, e.message); }
+  console.log("converters without arguments", Number(), String(), typeof String());
   return "end";
 }

@@ -30,6 +30,8 @@ function main() {
   console.log("nested", nested);
   try { for (let v of {a: 1}) {} } catch (e) { console.log(e.name, e.message); }
   try { for (let v in "str") {} } catch (e) { console.log(e.name, e.message); }
+  try { for (const x of [1]) x = 2; } catch (e) { console.log(e.name); }
+  for (let x of [1]) { x = 2; console.log("let loop variable assigned", x); }
   console.log("after loops", 1);
 }
 var top = 0;

@@ -47,4 +47,15 @@ function main() {
   for (var name in k) console.log("key length", name.length);
   console.log("sum target", (a[0] + a[1]) = 5, a[0]);
   console.log("grouped target", (g) = 7, g);
+  var named = [1];
+  named[5] = 0;
+  named["name"] = "n";
+  console.log("index of a name key", named[13]);
+  var inner = [[1]];
+  inner[0][3] = 4;
+  console.log("nested conversion", inner);
+  console.log("temporary containers", [5, 6][1], [[7]][0], {t: "v"}.t);
+  var c = [1, 2];
+  c[c = 0] = 3;
+  console.log("container reassigned by its index", c);
 }

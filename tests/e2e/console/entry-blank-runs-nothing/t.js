@@ -1,0 +1,2 @@
+function main(n) { console.log("main", n); }
+function other() { console.log("other"); }

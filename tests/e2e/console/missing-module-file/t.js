@@ -1,0 +1,2 @@
+var shared = "from first";
+function first() { return "first module"; }

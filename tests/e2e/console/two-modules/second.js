@@ -1,0 +1,2 @@
+console.log("second sees", shared, first());
+function main() { console.log("entry", shared); missing.member; }

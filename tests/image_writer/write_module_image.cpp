@@ -270,6 +270,7 @@ int main(int argc, char** argv)
     position_section(stream, IMAGE_CELL_REFS_IN_WORDS, r.cell_refs_in_words);
     position_section(stream, IMAGE_STORAGE_REFS_IN_WORDS, r.storage_refs_in_words);
     list_section(stream, IMAGE_CODE, std::vector<uint32_t>(code.items, code.items + code.count));
+    free_handle_list(&code);
     stream.u32(IMAGE_END);
     stream.u32(0);
 

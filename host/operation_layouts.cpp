@@ -138,16 +138,18 @@ struct ListShape {
     const char* head;
     const char* item;
     ItemCount count;
+    int32_t most_items;
     bool may_be_absent;  // 0 names no list
 };
 
+// Calls copy up to 255 arguments into fixed arrays, so an argument list holds no more.
 constexpr ListShape LIST_SHAPES[] = {
-    {'F', "", "v", ItemCount::FOR_CLAUSES, false},       // for: inits, condition, updates
-    {'A', "r", "v", ItemCount::WORD_0, false},           // call: {n, arguments}
-    {'C', "nvr", "", ItemCount::NONE, true},             // catch: {name id, handler block, 0}
-    {'T', "rrrr", "vr", ItemCount::WORD_0_PAIRS, false},  // case table: {pairs, statements},
-                                                          // {0, default index}, {label, index}...
-    {'S', "", "v", ItemCount::CASE_STATEMENTS, false},   // switch: the statements of all cases
+    {'F', "", "v", ItemCount::FOR_CLAUSES, ANY_COUNT, false},       // for: inits, condition, updates
+    {'A', "r", "v", ItemCount::WORD_0, 255, false},                 // call: {n, arguments}
+    {'C', "nvr", "", ItemCount::NONE, 0, true},                     // catch: {name id, handler block, 0}
+    {'T', "rrrr", "vr", ItemCount::WORD_0_PAIRS, ANY_COUNT, false},  // case table: {pairs, statements},
+                                                                     // {0, default index}, {label, index}...
+    {'S', "", "v", ItemCount::CASE_STATEMENTS, ANY_COUNT, false},   // switch: the statements of all cases
 };
 
 constexpr bool has_layout_row(int opcode)
@@ -170,9 +172,11 @@ constexpr bool letter_is_known(char c)
 
 constexpr bool layouts_are_well_formed()
 {
+    int previous = 0;
     for (const OperationLayout& row : OPERATION_LAYOUTS) {
-        if (row.operands[0] == 0 || row.fewest > row.most)
-            return false;
+        if (row.opcode <= previous || row.operands[0] == 0 || row.fewest > row.most)
+            return false;  // one row per opcode, in order
+        previous = row.opcode;
         int letters = 0;
         while (row.operands[letters])
             letters++;
@@ -263,7 +267,7 @@ bool walk_list(const ListShape& shape, StorageHandle list, const uint8_t* operan
     if (list == 0 && shape.may_be_absent)
         return true;
     int64_t items = count_items(shape, list, operands, i, walker);
-    if (items < 0)
+    if (items < 0 || items > shape.most_items)
         return false;
     int64_t head = static_cast<int64_t>(std::strlen(shape.head));
     int64_t width = static_cast<int64_t>(std::strlen(shape.item));

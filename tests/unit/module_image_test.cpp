@@ -252,7 +252,12 @@ std::vector<uint8_t> operation_image(uint8_t opcode, std::vector<uint32_t> opera
 
 TEST_F(ModuleImage, OperationWordsAreCheckedByTheirOpcodesLayout)
 {
-    constexpr uint32_t I = 0x02000000;  // the integer cell
+    static constexpr uint32_t I = 0x02000000;  // the integer cell
+    auto arguments = [](uint32_t n) {
+        std::vector<uint32_t> list(n + 1, I);
+        list[0] = n;
+        return list;
+    };
     const struct {
         const char* what;
         std::vector<uint8_t> image;
@@ -260,6 +265,8 @@ TEST_F(ModuleImage, OperationWordsAreCheckedByTheirOpcodesLayout)
     } cases[] = {
         {"call with its argument list", operation_image(160, {I, 0}, {1, I}), true},
         {"argument count past the page", operation_image(160, {I, 0}, {2000, I}), false},
+        {"255 arguments", operation_image(160, {I, 0}, arguments(255)), true},
+        {"more arguments than a call takes", operation_image(160, {I, 0}, arguments(256)), false},
         {"argument outside the cells", operation_image(160, {I, 0}, {1, I + 5}), false},
         {"argument list outside the pages", operation_image(160, {I, 0x400}, {1, I}), false},
         {"for with its clause list and (k << 16) | m", operation_image(150, {0, 0, 0}, {I, I, I, 0, 0x10001, I}, 3), true},

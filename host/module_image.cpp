@@ -13,6 +13,7 @@
 #include "engine/storage_areas.h"
 #include "engine/value_cells.h"
 #include "host/module_table.h"
+#include "host/operation_layouts.h"
 
 namespace {
 
@@ -117,6 +118,11 @@ bool handle_is_valid(ImagePlan& plan, ValueHandle h)
     }
 }
 
+bool name_is_valid(ImagePlan& plan, uint32_t word)
+{
+    return value_type(word) == TYPE_NAME && static_cast<int32_t>(word & 0xFFFFFF) < plan.name_count;
+}
+
 bool handles_are_valid(ImagePlan& plan, uint32_t storage, int64_t n, int stride)
 {
     const uint8_t* list = page_bytes(plan, storage, n * stride);
@@ -125,8 +131,7 @@ bool handles_are_valid(ImagePlan& plan, uint32_t storage, int64_t n, int stride)
     for (int64_t i = 0; i < n; i++) {
         if (stride == 8) {
             uint32_t key = load_u32(list + 8 * i);
-            bool key_ok = value_type(key) == TYPE_INDEX_KEY ||
-                          (value_type(key) == TYPE_NAME && static_cast<int32_t>(key & 0xFFFFFF) < plan.name_count);
+            bool key_ok = value_type(key) == TYPE_INDEX_KEY || name_is_valid(plan, key);
             if (!key_ok || !handle_is_valid(plan, load_u32(list + 8 * i + 4)))
                 return false;
         } else if (!handle_is_valid(plan, load_u32(list + 4 * i))) {
@@ -135,6 +140,25 @@ bool handles_are_valid(ImagePlan& plan, uint32_t storage, int64_t n, int stride)
     }
     return true;
 }
+
+// Checks the words of an Operation: its lists lie in the image's pages with the sizes their
+// counts give, its handles and names are the image's own; raw integers need no check.
+class OperationCheck final : public OperationWalker {
+public:
+    explicit OperationCheck(ImagePlan& plan) : plan_(plan) {}
+    const uint8_t* list_words(StorageHandle list, int64_t n) override { return page_bytes(plan_, list, 4 * n); }
+    bool visit_word(const OperationWord& word) override
+    {
+        switch (word.kind) {
+        case WordKind::VALUE: return handle_is_valid(plan_, word.value);
+        case WordKind::NAME: return name_is_valid(plan_, word.value);
+        default: return true;
+        }
+    }
+
+private:
+    ImagePlan& plan_;
+};
 
 // Checks one cell of the image after relocation; every handle it holds must be valid.
 bool cell_is_valid(ImagePlan& plan, const uint8_t* cell)
@@ -163,14 +187,8 @@ bool cell_is_valid(ImagePlan& plan, const uint8_t* cell)
                handles_are_valid(plan, load_u32(cell + 8), count, 8);
     }
     case TYPE_OPERATION: {
-        if (cell[3] < 100 || cell[3] > 228)
-            return false;
-        int32_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
-        if (n < 0)
-            return false;
-        if (cell[2] > 2)
-            return handles_are_valid(plan, load_u32(cell + 4), n, 4);
-        return (n < 1 || handle_is_valid(plan, load_u32(cell + 4))) && (n < 2 || handle_is_valid(plan, load_u32(cell + 8)));
+        OperationCheck check{plan};
+        return walk_operation(cell, check);
     }
     case TYPE_FUNCTION: {
         ValueHandle body = load_u32(cell + 4);

@@ -3,7 +3,9 @@
 // compressed. Nothing in the system writes images; the loader's tests need them.
 //
 // usage: write_module_image [--compress] source.js image.jo
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/storage_areas.h"
 #include "engine/value_cells.h"
 #include "host/module_image.h"
+#include "host/operation_layouts.h"
 
 namespace {
 
@@ -79,6 +82,36 @@ void list_storage_handles(uint32_t storage, int32_t n, int stride, Relocations& 
     }
 }
 
+// Lists the words of an Operation by what its layout says they hold.
+class OperationLister final : public OperationWalker {
+public:
+    OperationLister(ValueHandle cell, Relocations& r) : cell_(cell), r_(r) {}
+    const uint8_t* list_words(StorageHandle list, int64_t) override { return storage_ptr(list); }
+    bool visit_word(const OperationWord& word) override
+    {
+        uint32_t position = word.in_cell ? cell_position(cell_, word.index) : word_position(word.storage, word.index);
+        switch (word.kind) {
+        case WordKind::VALUE:
+            list_handle(word.value, position, word.in_cell, r_);
+            break;
+        case WordKind::NAME:
+            (word.in_cell ? r_.cell_names : r_.word_names).push_back(position);
+            break;
+        case WordKind::LIST:
+            if (word.value != 0)  // 0 names no list and stays 0
+                (word.in_cell ? r_.storage_refs_in_cells : r_.storage_refs_in_words).push_back(position);
+            break;
+        case WordKind::RAW:
+            break;
+        }
+        return true;
+    }
+
+private:
+    ValueHandle cell_;
+    Relocations& r_;
+};
+
 void list_cell(ValueHandle h, const uint8_t* cell, Relocations& r)
 {
     switch (cell[0] & 15) {
@@ -96,15 +129,10 @@ void list_cell(ValueHandle h, const uint8_t* cell, Relocations& r)
         list_storage_handles(load_u32(cell + 8), load_u16(cell + 4), 8, r);
         break;
     case TYPE_OPERATION: {
-        int32_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
-        if (cell[2] > 2) {
-            r.storage_refs_in_cells.push_back(cell_position(h, 4));
-            list_storage_handles(load_u32(cell + 4), n, 4, r);
-        } else {
-            if (n >= 1)
-                list_handle(load_u32(cell + 4), cell_position(h, 4), true, r);
-            if (n == 2)
-                list_handle(load_u32(cell + 8), cell_position(h, 8), true, r);
+        OperationLister lister(h, r);
+        if (!walk_operation(cell, lister)) {
+            std::fprintf(stderr, "an Operation (opcode %d) does not fit its layout\n", cell[3]);
+            std::exit(1);
         }
         break;
     }
@@ -133,6 +161,14 @@ void list_section(Words& out, uint32_t tag, const std::vector<uint32_t>& items)
     for (uint32_t v : items)
         payload.u32(v);
     section(out, tag, static_cast<uint32_t>(items.size()), payload);
+}
+
+// A word reached twice (a list shared by two cells) is still relocated once.
+void position_section(Words& out, uint32_t tag, std::vector<uint32_t> positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    list_section(out, tag, positions);
 }
 
 // Zero runs of 5 or more become the run marker and a count; the markers stand doubled or,
@@ -184,6 +220,7 @@ int main(int argc, char** argv)
         text.append(chunk, n);
     std::fclose(in);
 
+    reserve_null_storage_handle();  // as in a run: storage handle 0 stays "none"
     seed_name_table();
     HandleList code = {0, 0, 0, nullptr};
     compile_module(text.data(), 0, &code);
@@ -226,13 +263,14 @@ int main(int argc, char** argv)
         if (cell[0] != FREE_CELL_BYTE)
             list_cell(make_handle(cell[0] & 15, h), cell, r);
     }
-    list_section(stream, IMAGE_REMAP_CELL_NAMES, r.cell_names);
-    list_section(stream, IMAGE_CELL_REFS_IN_CELLS, r.cell_refs_in_cells);
-    list_section(stream, IMAGE_STORAGE_REFS_IN_CELLS, r.storage_refs_in_cells);
-    list_section(stream, IMAGE_REMAP_WORD_NAMES, r.word_names);
-    list_section(stream, IMAGE_CELL_REFS_IN_WORDS, r.cell_refs_in_words);
-    list_section(stream, IMAGE_STORAGE_REFS_IN_WORDS, r.storage_refs_in_words);
+    position_section(stream, IMAGE_REMAP_CELL_NAMES, r.cell_names);
+    position_section(stream, IMAGE_CELL_REFS_IN_CELLS, r.cell_refs_in_cells);
+    position_section(stream, IMAGE_STORAGE_REFS_IN_CELLS, r.storage_refs_in_cells);
+    position_section(stream, IMAGE_REMAP_WORD_NAMES, r.word_names);
+    position_section(stream, IMAGE_CELL_REFS_IN_WORDS, r.cell_refs_in_words);
+    position_section(stream, IMAGE_STORAGE_REFS_IN_WORDS, r.storage_refs_in_words);
     list_section(stream, IMAGE_CODE, std::vector<uint32_t>(code.items, code.items + code.count));
+    free_handle_list(&code);
     stream.u32(IMAGE_END);
     stream.u32(0);
 

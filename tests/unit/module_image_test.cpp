@@ -221,6 +221,84 @@ TEST_F(ModuleImage, MalformedImagesAreRefusedWithNothingPlaced)
     expect_jump([&] { load(short_image); });
 }
 
+// Two cells, the integer 42 (handle 0x02000000) and an Operation of the given opcode, and
+// the words of page 0 (storage handle i is word i). With more than two operands, ops_at
+// names the operand list among the words.
+std::vector<uint8_t> operation_image(uint8_t opcode, std::vector<uint32_t> operands, std::vector<uint32_t> words,
+                                     uint32_t ops_at = 0)
+{
+    uint8_t cells[32] = {};
+    cells[0] = 0x12;
+    store_i32(cells + 4, 42);
+    cells[16] = 0x1D;
+    cells[17] = 0x80;
+    cells[18] = static_cast<uint8_t>(operands.size());
+    cells[19] = opcode;
+    if (operands.size() > 2) {
+        store_u32(cells + 20, ops_at);
+    } else {
+        for (size_t i = 0; i < operands.size(); i++)
+            store_u32(cells + 20 + 4 * i, operands[i]);
+    }
+    Bytes cell_bytes, w;
+    cell_bytes.raw(cells, sizeof cells);
+    for (uint32_t v : words)
+        w.u32(v);
+    w.u32(static_cast<uint32_t>(words.size()));
+    return image_of({section(IMAGE_CELLS, 2, cell_bytes),
+                     section(IMAGE_FREE_WORDS, static_cast<uint32_t>(words.size()), w),
+                     section(IMAGE_CODE, 1, Bytes().u32(0x0D000001))});
+}
+
+TEST_F(ModuleImage, OperationWordsAreCheckedByTheirOpcodesLayout)
+{
+    static constexpr uint32_t I = 0x02000000;  // the integer cell
+    auto arguments = [](uint32_t n) {
+        std::vector<uint32_t> list(n + 1, I);
+        list[0] = n;
+        return list;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> image;
+        bool placed;
+    } cases[] = {
+        {"call with its argument list", operation_image(160, {I, 0}, {1, I}), true},
+        {"argument count past the page", operation_image(160, {I, 0}, {2000, I}), false},
+        {"255 arguments", operation_image(160, {I, 0}, arguments(255)), true},
+        {"more arguments than a call takes", operation_image(160, {I, 0}, arguments(256)), false},
+        {"argument outside the cells", operation_image(160, {I, 0}, {1, I + 5}), false},
+        {"argument list outside the pages", operation_image(160, {I, 0x400}, {1, I}), false},
+        {"for with its clause list and (k << 16) | m", operation_image(150, {0, 0, 0}, {I, I, I, 0, 0x10001, I}, 3), true},
+        {"for clauses past the page", operation_image(150, {0, 0, 0}, {I, I, I, 0, 0xFFFF0000, I}, 3), false},
+        {"for ... of with its raw kind", operation_image(151, {0, 0, 0, 0}, {20, I, I, 2}, 0), true},
+        {"try without catch", operation_image(153, {I, 0}, {0}), true},
+        {"try with its catch list", operation_image(153, {I, 1}, {0, 20, I, 0}), true},
+        {"catch name that is no name", operation_image(153, {I, 1}, {0, I, I, 0}), false},
+        {"catch list past the page", operation_image(153, {I, 1023}, {0, 20, I, 0}), false},
+        {"switch with its case table", operation_image(170, {0, 0, 0, 0}, {3, 1, 0, 0, I, 0, I, I, 0, 6, 1}, 7), true},
+        {"switch statements past the page", operation_image(170, {0, 0, 0, 0}, {3, 5000, 0, 0, I, 0, I, I, 0, 6, 1}, 7), false},
+        {"case table without its head", operation_image(170, {0, 0, 0, 0}, {1, 1, 0, 0, I, 0, I, I, 0, 6, 1}, 7), false},
+        {"? : with two operands", operation_image(139, {I, I}, {0}), false},
+        {"opcode outside the list", operation_image(229, {I}, {0}), false},
+    };
+    set_module_path(0, "ops.jo");
+    for (const auto& c : cases) {
+        TearDown();
+        code = {0, 0, 0, nullptr};
+        SetUp();
+        set_module_path(0, "ops.jo");
+        if (c.placed) {
+            load(c.image);
+            EXPECT_EQ(code.count, 1) << c.what;
+        } else {
+            ScriptJump jump = expect_jump([&] { load(c.image); });
+            EXPECT_EQ(raised_message(jump), "PARSE ERROR 1165 (ops.jo:0) : ファイルオープン不正 'ops.jo'") << c.what;
+            EXPECT_EQ(cell_blocks.current, -1) << c.what;
+        }
+    }
+}
+
 TEST_F(ModuleImage, CompressedImageIsExpandedFirst)
 {
     std::vector<uint8_t> plain = image_of(sample_sections());

@@ -12,7 +12,8 @@
 #   expected_status   optional: the exit code (default 0)
 # In expected, @WORKDIR@ stands for the folder the program runs in (always 25 bytes long, so
 # that the length fields of records naming it stay fixed).
-# Every other file (modules, configuration) is copied beside the program, which runs there.
+# Every other file (modules, configuration) is copied beside the program, which runs there,
+# over the files of the area's "common" folder when it has one (shared modules, configuration).
 set -u
 fixture=$1
 plain=$2
@@ -23,6 +24,8 @@ program=$plain
 
 work=$(mktemp -d /tmp/scriptrun-e2e.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+common="$(dirname "$fixture")/common"
+[ -d "$common" ] && cp -r "$common/." "$work/"
 cp -r "$fixture/." "$work/"
 cp "$program" "$work/"
 name=$(basename "$program")

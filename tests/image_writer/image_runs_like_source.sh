@@ -10,6 +10,8 @@ fixture=$3   # a request fixture whose mods/app.js is the module and whose expec
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+common="$(dirname "$fixture")/common"
+[ -d "$common" ] && cp -r "$common/." "$work/"
 cp -r "$fixture/." "$work/"
 cp "$program" "$work/scriptrun"
 "$writer" "$work/mods/app.js" "$work/mods/plain.jo" || exit 1

@@ -5,7 +5,7 @@
 
 #include "engine/arithmetic_operators.h"
 #include "tests/unit/engine_fixture.h"
-#include "tests/unit/value_specs.h"
+#include "tests/unit/value_notation.h"
 
 namespace {
 
@@ -216,7 +216,7 @@ TEST_F(ArithmeticOperators, InvertChangesOnlyTemporariesInPlace)
 TEST_F(ArithmeticOperators, NumberOperandMarksDoubles)
 {
     const struct {
-        const char* spec;
+        const char* notation;
         double number;
         bool double_seen;
     } cases[] = {
@@ -225,9 +225,9 @@ TEST_F(ArithmeticOperators, NumberOperandMarksDoubles)
         {"s:", 0, false},    {"s:.5e1", 5, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.notation);
         bool double_seen = false;
-        EXPECT_EQ(number_operand(make_value(c.spec), &double_seen), c.number);
+        EXPECT_EQ(number_operand(make_value(c.notation), &double_seen), c.number);
         EXPECT_EQ(double_seen, c.double_seen);
     }
 }

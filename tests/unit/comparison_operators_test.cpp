@@ -5,7 +5,7 @@
 
 #include "engine/comparison_operators.h"
 #include "tests/unit/engine_fixture.h"
-#include "tests/unit/value_specs.h"
+#include "tests/unit/value_notation.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ TEST_F(ComparisonOperators, LongStringIsCutBeforeReading)
 TEST_F(ComparisonOperators, Truthiness)
 {
     const struct {
-        const char* spec;
+        const char* notation;
         int truthy;
     } cases[] = {
         {"n:true", 1},  {"n:false", 0}, {"n:undefined", 0}, {"n:null", 0}, {"n:NaN", 0},
@@ -144,7 +144,7 @@ TEST_F(ComparisonOperators, Truthiness)
         {"a:1", 1},     {"k:0", 0},     {"k:2", 1},         {"o:0", 0},    {"o:1", 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(is_truthy(make_value(c.spec)), c.truthy) << c.spec;
+        EXPECT_EQ(is_truthy(make_value(c.notation)), c.truthy) << c.notation;
     EXPECT_EQ(is_truthy(make_index_key(3)), 0);
     EXPECT_EQ(is_truthy(make_error_record(ERROR_ORIGIN_NONE, "", 0, "", 0)), 1);
     ValueHandle function;
@@ -169,7 +169,7 @@ ValueHandle make_instance(const char* class_name)
 TEST_F(ComparisonOperators, TypeofTexts)
 {
     const struct {
-        const char* spec;
+        const char* notation;
         const char* text;
     } cases[] = {
         {"n:undefined", "undefined"}, {"n:true", "boolean"}, {"n:false", "boolean"}, {"n:null", "object"},
@@ -177,7 +177,7 @@ TEST_F(ComparisonOperators, TypeofTexts)
         {"s:", "string"},             {"a:0", "object"},     {"k:1", "object"},      {"o:0", "object"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(typeof_of(make_value(c.spec)), c.text) << c.spec;
+        EXPECT_EQ(typeof_of(make_value(c.notation)), c.text) << c.notation;
     ValueHandle function;
     alloc_cell(TYPE_FUNCTION, &function, 0);
     EXPECT_EQ(typeof_of(function), "function");

@@ -7,7 +7,7 @@
 #include "engine/comparison_operators.h"
 #include "engine/evaluator.h"
 #include "tests/unit/engine_fixture.h"
-#include "tests/unit/value_specs.h"
+#include "tests/unit/value_notation.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ ValueHandle operation(int opcode, const std::vector<ValueHandle>& operands)
 
 ValueHandle run(ValueHandle op) { return evaluate(op); }
 
-std::vector<ValueHandle> values(std::initializer_list<const char*> specs)
+std::vector<ValueHandle> values(std::initializer_list<const char*> notations)
 {
     std::vector<ValueHandle> out;
-    for (const char* s : specs)
+    for (const char* s : notations)
         out.push_back(make_value(s));
     return out;
 }

@@ -21,6 +21,8 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p "$work/docroot/cgi-bin"
+common="$(dirname "$fixture")/common"
+[ -d "$common" ] && cp -r "$common/." "$work/docroot/cgi-bin/"
 cp -r "$fixture/." "$work/docroot/cgi-bin/"
 cp "$program" "$work/docroot/cgi-bin/scriptrun"
 

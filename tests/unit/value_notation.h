@@ -1,4 +1,4 @@
-// Values written as short specs for tables of operator cases ("i:7", "f:0.5", "s:text",
+// Values written as short notations for tables of operator cases ("i:7", "f:0.5", "s:text",
 // "n:null", "a:0" empty Array, "a:1" one element, "k:0" keyed Array, "o:0"/"o:1" Object),
 // and the kind-and-value text of a result ("Integer 3", "Float 3.5", "String 1x").
 #pragma once
@@ -39,10 +39,10 @@ inline ValueHandle make_container(int type, int32_t n)
     return handle;
 }
 
-inline ValueHandle make_value(const std::string& spec)
+inline ValueHandle make_value(const std::string& notation)
 {
-    std::string body = spec.substr(2);
-    switch (spec[0]) {
+    std::string body = notation.substr(2);
+    switch (notation[0]) {
     case 'i': return make_integer(static_cast<int32_t>(std::strtoll(body.c_str(), nullptr, 10)));
     case 'f': return make_double(std::strtod(body.c_str(), nullptr));
     case 's': return make_string(body.data(), static_cast<int32_t>(body.size()));

@@ -9,6 +9,7 @@
 #   env               optional: environment lines NAME=VALUE for the run
 #   program           optional: "scriptrun-debug" to run that program instead of scriptrun
 #   expected_journal  optional: the exact log file, with its time stamps written as STAMP
+#   journal_name      optional: the log file's name (default: the one *.log file written)
 #   expected_status   optional: the exit code (default 0)
 # In expected, @WORKDIR@ stands for the folder the program runs in (always 25 bytes long, so
 # that the length fields of records naming it stay fixed).
@@ -56,6 +57,8 @@ if ! cmp -s expected.resolved actual.out; then
 fi
 if [ -f expected_journal ]; then
   log=$(ls *.log 2>/dev/null | head -1)
+  [ -f journal_name ] && log=$(cat journal_name)
+  [ -f "$log" ] || log=
   if [ -z "$log" ]; then
     echo "no journal file was written"
     fail=1

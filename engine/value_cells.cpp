@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/operation_layouts.h"
 
 int loading_module = 0;
 uint8_t compile_mark = 0;
@@ -227,6 +228,51 @@ void release_pair_values(StorageHandle list, int32_t n)
     free_storage(list);
 }
 
+namespace {
+
+// The words of an Operation by their kinds: the values it holds and the lists it owns.
+class OperationWords final : public OperationWalker {
+public:
+    std::vector<ValueHandle> values;
+    std::vector<StorageHandle> lists;
+    const uint8_t* list_words(StorageHandle list, int64_t) override { return storage_ptr(list); }
+    bool visit_word(const OperationWord& word) override
+    {
+        if (word.kind == WordKind::VALUE)
+            values.push_back(word.value);
+        else if (word.kind == WordKind::LIST && word.value != 0)
+            lists.push_back(word.value);
+        return true;
+    }
+};
+
+}  // namespace
+
+// Releases what an Operation holds: its operands and the values in the lists its operands
+// name (for clauses, arguments, catch parts, case tables), then frees those lists. Code that
+// is compiled at run time (templates, eval, the entry call) is given back whole this way.
+void release_operation_words(const uint8_t* cell)
+{
+    OperationWords words;
+    if (!walk_operation(cell, words)) {
+        // Not a layout the compiler makes: release the operands as plain values.
+        int32_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
+        if (n > 2 || cell[2] == 255) {
+            release_list(load_u32(cell + 4), n);
+        } else {
+            if (n >= 1)
+                release_value(load_u32(cell + 4));
+            if (n == 2)
+                release_value(load_u32(cell + 8));
+        }
+        return;
+    }
+    for (ValueHandle value : words.values)
+        release_value(value);
+    for (StorageHandle list : words.lists)
+        free_storage(list);
+}
+
 void free_value(int type, ValueHandle handle)
 {
     switch (type) {
@@ -257,19 +303,9 @@ void free_value(int type, ValueHandle handle)
         release_pair_values(load_u32(cell + 8), load_u16(cell + 4));
         break;
     }
-    case TYPE_OPERATION: {
-        uint8_t* cell = cell_ptr(handle);
-        int32_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
-        if (n > 2 || cell[2] == 255) {
-            release_list(load_u32(cell + 4), n);
-        } else {
-            if (n >= 1)
-                release_value(load_u32(cell + 4));
-            if (n == 2)
-                release_value(load_u32(cell + 8));
-        }
+    case TYPE_OPERATION:
+        release_operation_words(cell_ptr(handle));
         break;
-    }
     case TYPE_FUNCTION: {
         uint8_t* cell = cell_ptr(handle);
         release_value(load_u32(cell + 4));

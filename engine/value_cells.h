@@ -78,6 +78,7 @@ void drop_ref_keep(ValueHandle handle);
 void release_value(ValueHandle handle);
 void free_if_unreferenced(ValueHandle handle);
 void free_value(int type, ValueHandle handle);
+void release_operation_words(const uint8_t* cell);
 void release_list(StorageHandle list, int32_t n);
 void release_pair_values(StorageHandle list, int32_t n);
 

@@ -13,7 +13,7 @@
 #include "engine/storage_areas.h"
 #include "engine/value_cells.h"
 #include "host/module_table.h"
-#include "host/operation_layouts.h"
+#include "engine/operation_layouts.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/storage_areas.h"
 #include "engine/value_cells.h"
 #include "host/module_image.h"
-#include "host/operation_layouts.h"
+#include "engine/operation_layouts.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // kinds the evaluator reads them as, and every Operation the compiler makes fits its layout.
 #include <string>
 
-#include "host/operation_layouts.h"
+#include "engine/operation_layouts.h"
+#include "engine/statement_compiler.h"
 #include "tests/unit/compiler_fixture.h"
 
 namespace {
@@ -161,6 +162,46 @@ TEST_F(OperationLayouts, BlockOf255StatementsWalksItsCountedList)
     EXPECT_TRUE(walk_operation(cell, recorder));
     EXPECT_EQ(recorder.result(), "L" + std::string(300, 'v'));
     free_handle_list(&list);
+}
+
+}  // namespace
+
+namespace {
+
+// Storage still handed out in the size classes: slots bumped less slots freed.
+int64_t live_class_slots()
+{
+    int64_t live = 0;
+    for (int k = 1; k <= SIZE_CLASS_COUNT; k++) {
+        const SizeClassTable& table = size_classes[k];
+        for (int32_t b = 0; b <= table.current && table.blocks; b++) {
+            const auto* header = reinterpret_cast<const SlotBlockHeader*>(table.blocks[b]);
+            live += header->bumped - header->freed;
+        }
+    }
+    return live;
+}
+
+TEST_F(OperationLayouts, ReleasedRunTimeCodeGivesBackTheListsItsOperationsName)
+{
+    enter_run_phase();
+    const char* source =
+        "for (i = 0, j = 1; i < 3; i++) { f(i, j); }"
+        "try { g(1); } catch (e) { h(e); } finally { k(); }"
+        "switch (x) { case 1: a = 1; case 2: a = 2; break; default: a = 3; }";
+    auto compile_and_release = [&] {
+        std::string text = source;
+        HandleList list = {0, 0, 0, nullptr};
+        compile_statement_list(text.data(), &list, true, true);
+        for (int32_t i = 0; i < list.count; i++)
+            release_value(list.items[i]);
+        free_handle_list(&list);
+    };
+    compile_and_release();
+    int64_t after_first = live_class_slots();
+    for (int round = 0; round < 5; round++)
+        compile_and_release();
+    EXPECT_EQ(live_class_slots(), after_first);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The operand layout of every opcode the compiler builds and of the storage lists some of
 // them name, and the walk over an Operation's words that follows them. The evaluator reads
 // these words by position; this table is the one description of what each position holds.
-#include "host/operation_layouts.h"
+#include "engine/operation_layouts.h"
 
 #include <array>
 #include <cstring>

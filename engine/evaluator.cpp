@@ -207,14 +207,13 @@ ValueHandle lookup_variable(ValueHandle name)
             }
         }
     }
-    for (int32_t i = globals.last; i >= 0; i--) {
-        const VarSlot& slot = globals.slots[i];
-        if ((slot.name & VAR_NAME_MASK) == id) {
-            value_ptr.kind = VALUE_PTR_GLOBAL;
-            value_ptr.index = i;
-            value_ptr.const_flag = slot.name >> 31;
-            return slot.value;
-        }
+    int32_t found = find_last_global(id);
+    if (found >= 0) {
+        const VarSlot& slot = globals.slots[found];
+        value_ptr.kind = VALUE_PTR_GLOBAL;
+        value_ptr.index = found;
+        value_ptr.const_flag = slot.name >> 31;
+        return slot.value;
     }
     int32_t i = append_global(id, VALUE_UNDEFINED);
     value_ptr.kind = VALUE_PTR_GLOBAL;

@@ -3,12 +3,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/errors.h"
 
 namespace {
 constexpr int32_t GLOBALS_STEP = 512;
 VarSlot initial_globals[GLOBALS_STEP];
+// The last slot of each name id, -1 for none: lookups search from the last slot down, so the
+// last slot with a name is the one they find.
+std::vector<int32_t> last_slot_of_name;
 }  // namespace
 
 GlobalArray globals = {initial_globals, -1, GLOBALS_STEP, false};
@@ -20,6 +24,12 @@ int32_t find_global(uint32_t name)
         if ((globals.slots[i].name & VAR_NAME_MASK) == id)
             return i;
     return -1;
+}
+
+int32_t find_last_global(uint32_t name)
+{
+    uint32_t id = name & VAR_NAME_MASK;
+    return id < last_slot_of_name.size() ? last_slot_of_name[id] : -1;
 }
 
 int32_t append_global(uint32_t name, ValueHandle value)
@@ -38,6 +48,10 @@ int32_t append_global(uint32_t name, ValueHandle value)
     }
     globals.last++;
     globals.slots[globals.last] = {name, add_ref(value)};
+    uint32_t id = name & VAR_NAME_MASK;
+    if (id >= last_slot_of_name.size())
+        last_slot_of_name.resize(static_cast<size_t>(id) + 64, -1);
+    last_slot_of_name[id] = globals.last;
     return globals.last;
 }
 
@@ -46,6 +60,7 @@ void reset_globals()
     if (globals.owned)
         std::free(globals.slots);
     globals = {initial_globals, -1, GLOBALS_STEP, false};
+    last_slot_of_name.clear();
 }
 
 void set_global_variable(uint32_t name, ValueHandle value)

@@ -23,6 +23,9 @@ constexpr uint32_t CONST_MARK = 0x80000000u;
 
 // The index of the global with this name, or -1.
 int32_t find_global(uint32_t name);
+// The index of the last global with this name (the one a lookup from the last slot finds),
+// or -1; kept by append_global, so it costs no search.
+int32_t find_last_global(uint32_t name);
 // Appends {name, value} (a reference is added to value) and returns its index; the array
 // grows by 512 slots.
 int32_t append_global(uint32_t name, ValueHandle value);

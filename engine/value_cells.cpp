@@ -149,15 +149,6 @@ void free_cell(ValueHandle handle)
     cell_blocks.free_count++;
 }
 
-ValueHandle add_ref(ValueHandle handle)
-{
-    if (is_immediate_type(value_type(handle)))
-        return handle;
-    uint8_t* p = value_address(handle);
-    if ((p[0] >> 4) != REF_PERMANENT)
-        p[0] = static_cast<uint8_t>(p[0] + 0x10);
-    return handle;
-}
 
 int add_ref_get_count(ValueHandle handle)
 {
@@ -181,32 +172,7 @@ void drop_ref_keep(ValueHandle handle)
         p[0] = static_cast<uint8_t>(p[0] - 0x10);
 }
 
-void release_value(ValueHandle handle)
-{
-    int type = value_type(handle);
-    if (is_immediate_type(type))
-        return;
-    uint8_t* p = value_address(handle);
-    int count = p[0] >> 4;
-    if (count == REF_PERMANENT)
-        return;
-    if (count > 0) {
-        p[0] = static_cast<uint8_t>(p[0] - 0x10);
-        if (count > 1)
-            return;
-    }
-    free_value(p[0] & 15, handle);
-}
 
-void free_if_unreferenced(ValueHandle handle)
-{
-    int type = value_type(handle);
-    if (is_immediate_type(type))
-        return;
-    uint8_t* p = value_address(handle);
-    if ((p[0] >> 4) == 0)
-        free_value(p[0] & 15, handle);
-}
 
 void release_list(StorageHandle list, int32_t n)
 {

@@ -70,14 +70,46 @@ inline int ref_count(ValueHandle h) { return value_address(h)[0] >> 4; }
 uint8_t* alloc_cell(int type, ValueHandle* handle, int count);
 void free_cell(ValueHandle handle);
 
-ValueHandle add_ref(ValueHandle handle);
 // Adds a reference and returns the previous count × 16 (the type itself for immediates).
 int add_ref_get_count(ValueHandle handle);
 // Removes one reference without ever freeing.
 void drop_ref_keep(ValueHandle handle);
-void release_value(ValueHandle handle);
-void free_if_unreferenced(ValueHandle handle);
 void free_value(int type, ValueHandle handle);
+
+// The reference-count operations run for every value every handler touches: inline.
+inline ValueHandle add_ref(ValueHandle handle)
+{
+    if (is_immediate_type(value_type(handle)))
+        return handle;
+    uint8_t* p = value_address(handle);
+    if ((p[0] >> 4) != REF_PERMANENT)
+        p[0] = static_cast<uint8_t>(p[0] + 0x10);
+    return handle;
+}
+inline void release_value(ValueHandle handle)
+{
+    if (is_immediate_type(value_type(handle)))
+        return;
+    uint8_t* p = value_address(handle);
+    int count = p[0] >> 4;
+    if (count == REF_PERMANENT)
+        return;
+    if (count > 1) {
+        p[0] = static_cast<uint8_t>(p[0] - 0x10);
+        return;
+    }
+    if (count == 1)
+        p[0] = static_cast<uint8_t>(p[0] - 0x10);
+    free_value(p[0] & 15, handle);
+}
+inline void free_if_unreferenced(ValueHandle handle)
+{
+    if (is_immediate_type(value_type(handle)))
+        return;
+    uint8_t* p = value_address(handle);
+    if ((p[0] >> 4) == 0)
+        free_value(p[0] & 15, handle);
+}
 void release_operation_words(const uint8_t* cell);
 void release_list(StorageHandle list, int32_t n);
 void release_pair_values(StorageHandle list, int32_t n);

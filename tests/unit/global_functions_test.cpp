@@ -1,6 +1,7 @@
 // The global functions and new over compiled code: what eval and new free again, the values
 // that are handed back unchanged, the references of Array elements, and the guards that
 // compiled source never reaches.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,16 +162,19 @@ TEST_F(GlobalFunctions, GuardsOfTheHandlers)
     const struct {
         ValueHandle operation;
         const char* code;
+        std::string message;
     } cases[] = {
-        {make_operation(186, 2, two, 0), "2375"},
-        {make_operation(187, 2, two, 0), "2380"},
-        {make_operation(188, 0, nullptr, 0), "2360"},
-        {make_operation(184, 0, nullptr, 0), "2360"},
-        {make_operation(183, 2, new_member, 0), "2365"},
+        {make_operation(186, 2, two, 0), "2375", "引数の個数不正"},
+        {make_operation(187, 2, two, 0), "2380", "引数の個数不正"},
+        {make_operation(188, 0, nullptr, 0), "2360", "例外ステートメント不正"},
+        {make_operation(184, 0, nullptr, 0), "2360", "例外ステートメント不正"},
+        {make_operation(183, 2, new_member, 0), "2365", "newステートメント不正"},
     };
     for (const auto& c : cases) {
         ScriptJump jump = expect_jump([&] { evaluate(c.operation); });
         EXPECT_EQ(error_code(jump), c.code);
+        std::string message = raised_message(jump);
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), c.message.size())), c.message) << c.code;
     }
 }
 

@@ -32,4 +32,8 @@ function main() {
   show("parseFloat(2.5)", parseFloat(2.5));
   show("parseFloat('') ", parseFloat(""));
   try { parseInt(main); } catch (e) { show("parseInt(main) raises", e); }
+  try {
+    var s = main;
+    var f = 1 +   parseFloat(s);
+  } catch (e) { show("parseFloat(s) raises at the word parseFloat", e); }
 }

@@ -38,7 +38,7 @@ char* prepare_number_text(ValueHandle value, int type, TextBuffer& buffer)
 }
 
 // The value of a digit byte in radixes up to 36, or 99.
-int digit_value(char c)
+int decode_digit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -75,8 +75,8 @@ ValueHandle number_parse_int(ValueHandle value, int type, const ValueHandle* arg
     }
     uint32_t number = 0;  // wraps as 32-bit arithmetic does
     bool any = false;
-    for (; digit_value(*p) < radix; p++) {
-        number = number * static_cast<uint32_t>(radix) + static_cast<uint32_t>(digit_value(*p));
+    for (; decode_digit(*p) < radix; p++) {
+        number = number * static_cast<uint32_t>(radix) + static_cast<uint32_t>(decode_digit(*p));
         any = true;
     }
     if (!any)

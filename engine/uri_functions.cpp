@@ -46,7 +46,7 @@ struct HeapText {
     ~HeapText() { std::free(text); }
 };
 
-int hex_digit_value(char c)
+int decode_hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -74,8 +74,8 @@ ValueHandle percent_decode(uint8_t* op, const char* reserved)
     for (int32_t i = 0; i + 2 < length; i++) {
         if (text[i] != '%')
             continue;
-        int high = hex_digit_value(text[i + 1]);
-        int low = hex_digit_value(text[i + 2]);
+        int high = decode_hex_digit(text[i + 1]);
+        int low = decode_hex_digit(text[i + 2]);
         if (high < 0 || low < 0)
             raise_eval_error(1510, "デコード文字不正");
         char byte = static_cast<char>(high << 4 | low);

@@ -10,9 +10,24 @@
 #include "engine/scopes.h"
 #include "engine/evaluator.h"
 #include "tests/unit/compiler_fixture.h"
-#include "tests/unit/value_specs.h"
 
 namespace {
+
+// The kind and value of a result: "Integer 42", "String text", or "type n" for other kinds.
+std::string describe_result(ValueHandle v)
+{
+    switch (value_type(v)) {
+    case TYPE_INTEGER: return "Integer " + std::to_string(integer_value(v));
+    case TYPE_STRING: return "String " + std::string(string_text(v), string_length(v));
+    default: return "type " + std::to_string(value_type(v));
+    }
+}
+
+std::string raised_code(const ScriptJump& jump)
+{
+    ErrorFields fields = error_fields(jump.value);
+    return std::string(fields.code, fields.code_length);
+}
 
 class GlobalFunctions : public CompilerTest {
 protected:
@@ -83,7 +98,7 @@ TEST_F(GlobalFunctions, EvalReleasesItsCodeOnEveryWayOut)
         int32_t before = live_cells();
         if (*c.expected) {
             ValueHandle result = evaluate(statement);
-            EXPECT_EQ(describe_value(result).substr(0, std::string(c.expected).size()), c.expected) << c.statement;
+            EXPECT_EQ(describe_result(result).substr(0, std::string(c.expected).size()), c.expected) << c.statement;
             EXPECT_EQ(ref_count(result), 0) << c.statement;
             free_if_unreferenced(result);
         } else {
@@ -104,7 +119,7 @@ TEST_F(GlobalFunctions, UnchangedStringsAreHandedBack)
     EXPECT_EQ(evaluate(compile_one("eval(empty)")), global("empty"));
     ValueHandle changed = evaluate(compile_one("encodeURIComponent(plain)"));
     EXPECT_NE(changed, global("plain"));
-    EXPECT_EQ(describe_value(changed), "String a%2Fb");
+    EXPECT_EQ(describe_result(changed), "String a%2Fb");
     EXPECT_EQ(ref_count(changed), 0);
 }
 
@@ -133,7 +148,7 @@ TEST_F(GlobalFunctions, NewFreesThisUnlessItIsTheResult)
     ValueHandle seven = compile_one("new Seven()");
     int32_t before = live_cells();
     ValueHandle result = evaluate(seven);
-    EXPECT_EQ(describe_value(result), "Integer 7");
+    EXPECT_EQ(describe_result(result), "Integer 7");
     free_if_unreferenced(result);
     EXPECT_EQ(live_cells(), before);
 
@@ -172,7 +187,7 @@ TEST_F(GlobalFunctions, GuardsOfTheHandlers)
     };
     for (const auto& c : cases) {
         ScriptJump jump = expect_jump([&] { evaluate(c.operation); });
-        EXPECT_EQ(error_code(jump), c.code);
+        EXPECT_EQ(raised_code(jump), c.code);
         std::string message = raised_message(jump);
         EXPECT_EQ(message.substr(message.size() - std::min(message.size(), c.message.size())), c.message) << c.code;
     }

@@ -22,7 +22,8 @@ function main() {
   show("eval(' ;; ')", eval(" ;; "));
   show("eval(\"'lit'\")", eval("'lit'"));
   show("eval('[1, 2]')", eval("[1, 2]"));
-  show("eval('var made = 7; made')", eval("var made = 7; made"));
+  var got = eval("var made = 7; made");
+  show("eval('var made = 7; made')", got);
   show("made after eval", made);
   show("eval('{ 5; }')", eval("{ 5; }"));
   show("eval in an expression", 1 + eval("2 * 3"));

@@ -1,8 +1,6 @@
 // The new operator: the built-in constructors chosen by name id, and script constructors run
 // by the script-call protocol with a fresh `this` Object that becomes the result unless the
 // constructor returns a value of its own.
-#include <iterator>
-
 #include "engine/calls.h"
 #include "engine/errors.h"
 #include "engine/evaluator.h"

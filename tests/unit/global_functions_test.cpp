@@ -1,0 +1,196 @@
+// The global functions and new over compiled code: what eval and new free again, the values
+// that are handed back unchanged, the references of Array elements, and the guards that
+// compiled source never reaches.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/completion.h"
+#include "engine/scopes.h"
+#include "engine/evaluator.h"
+#include "tests/unit/compiler_fixture.h"
+
+namespace {
+
+// The kind and value of a result: "Integer 42", "String text", or "type n" for other kinds.
+std::string describe_result(ValueHandle v)
+{
+    switch (value_type(v)) {
+    case TYPE_INTEGER: return "Integer " + std::to_string(integer_value(v));
+    case TYPE_STRING: return "String " + std::string(string_text(v), string_length(v));
+    default: return "type " + std::to_string(value_type(v));
+    }
+}
+
+std::string raised_code(const ScriptJump& jump)
+{
+    ErrorFields fields = error_fields(jump.value);
+    return std::string(fields.code, fields.code_length);
+}
+
+class GlobalFunctions : public CompilerTest {
+protected:
+    void TearDown() override
+    {
+        reset_locals();
+        CompilerTest::TearDown();
+    }
+    // Compiles the module text and runs its top-level statements.
+    void load(const std::string& source)
+    {
+        text_ = source;
+        HandleList list = {0, 0, 0, nullptr};
+        compile_module(text_.data(), 0, &list);
+        for (int32_t i = 0; i < list.count; i++)
+            free_if_unreferenced(evaluate(list.items[i]));
+        free_handle_list(&list);
+    }
+    // The one statement of text, compiled (and kept for the test).
+    ValueHandle compile_one(const std::string& source)
+    {
+        sources_.push_back(source);
+        HandleList list = {0, 0, 0, nullptr};
+        compile_module(sources_.back().data(), 0, &list);
+        EXPECT_EQ(list.count, 1);
+        ValueHandle statement = list.items[0];
+        free_handle_list(&list);
+        return statement;
+    }
+    ValueHandle global(const char* name) { return globals.slots[find_global(intern_text(name, static_cast<int32_t>(std::strlen(name))))].value; }
+
+    std::string text_;
+    std::vector<std::string> sources_;
+};
+
+// Cells in use: every bumped slot that is not marked free.
+int32_t live_cells()
+{
+    int32_t n = 0;
+    for (int32_t b = 0; b <= cell_blocks.current; b++) {
+        const uint8_t* block = cell_blocks.blocks[b];
+        if (!block)
+            continue;
+        int32_t used = b == cell_blocks.current ? cell_blocks.next_slot : 256;
+        for (int32_t s = 0; s < used; s++)
+            n += block[16 * s] != FREE_CELL_BYTE;
+    }
+    return n;
+}
+
+TEST_F(GlobalFunctions, EvalReleasesItsCodeOnEveryWayOut)
+{
+    load("var s = 'x'; function returns_from_eval() { eval(\"if (true) return [1, 2]; 3\"); return 0; }");
+    enter_run_phase();
+    const struct {
+        const char* statement;
+        const char* expected;  // "" when the statement raises
+    } cases[] = {
+        {"eval(\"1; (1 + 2) * 14\")", "Integer 42"},
+        {"eval(\"'literal of the eval code'\")", "String literal of the eval code"},
+        {"eval(\"[1, 'two', {k: 3}]; 'last'\")", "String last"},
+        {"returns_from_eval()", "type 10"},  // the Array literal of the eval code
+        {"eval(\"1; undefinedFunction(); 2\")", ""},
+        {"eval(\"1; throw 'out'\")", ""},
+    };
+    for (const auto& c : cases) {
+        ValueHandle statement = compile_one(c.statement);
+        int32_t before = live_cells();
+        if (*c.expected) {
+            ValueHandle result = evaluate(statement);
+            EXPECT_EQ(describe_result(result).substr(0, std::string(c.expected).size()), c.expected) << c.statement;
+            EXPECT_EQ(ref_count(result), 0) << c.statement;
+            free_if_unreferenced(result);
+        } else {
+            ScriptJump jump = expect_jump([&] { evaluate(statement); });
+            ArrivedValue arrived(jump.value);  // released here, a raised error or a thrown value
+        }
+        EXPECT_EQ(live_cells(), before) << c.statement;
+        EXPECT_EQ(pending_signal, 0u) << c.statement;
+    }
+}
+
+TEST_F(GlobalFunctions, UnchangedStringsAreHandedBack)
+{
+    load("var plain = 'a/b'; var escaped = '%2F'; var empty = '';");
+    EXPECT_EQ(evaluate(compile_one("encodeURI(plain)")), global("plain"));
+    EXPECT_EQ(evaluate(compile_one("decodeURI(escaped)")), global("escaped"));
+    EXPECT_EQ(evaluate(compile_one("decodeURIComponent(plain)")), global("plain"));
+    EXPECT_EQ(evaluate(compile_one("eval(empty)")), global("empty"));
+    ValueHandle changed = evaluate(compile_one("encodeURIComponent(plain)"));
+    EXPECT_NE(changed, global("plain"));
+    EXPECT_EQ(describe_result(changed), "String a%2Fb");
+    EXPECT_EQ(ref_count(changed), 0);
+}
+
+TEST_F(GlobalFunctions, ArrayElementsHoldOneReferenceEach)
+{
+    load("var e = Error('m', 1); var list = [1, [2]];");
+    ValueHandle array = evaluate(compile_one("Array(e, list, 'text')"));
+    const uint8_t* items = storage_ptr(load_u32(cell_ptr(array) + 4));
+    EXPECT_EQ(load_u32(items), global("e"));  // shared, not copied
+    EXPECT_EQ(ref_count(global("e")), 2);
+    EXPECT_NE(load_u32(items + 4), global("list"));
+    EXPECT_EQ(ref_count(load_u32(items + 4)), 1);
+    EXPECT_EQ(ref_count(load_u32(items + 8)), 1);
+    EXPECT_EQ(ref_count(array), 0);
+    EXPECT_EQ(load_i32(cell_ptr(array) + 12), 13);  // capacity n + 10
+    free_if_unreferenced(array);
+    EXPECT_EQ(ref_count(global("e")), 1);
+}
+
+TEST_F(GlobalFunctions, NewFreesThisUnlessItIsTheResult)
+{
+    load("function Seven() { this.x = [1, 2]; return 7; }\n"
+         "function Plain(a) { this.a = a; }\n"
+         "var kept = 0; function Keeper() { kept = this; }");
+    enter_run_phase();
+    ValueHandle seven = compile_one("new Seven()");
+    int32_t before = live_cells();
+    ValueHandle result = evaluate(seven);
+    EXPECT_EQ(describe_result(result), "Integer 7");
+    free_if_unreferenced(result);
+    EXPECT_EQ(live_cells(), before);
+
+    ValueHandle plain = compile_one("new Plain('v')");
+    before = live_cells();
+    result = evaluate(plain);
+    ASSERT_EQ(value_type(result), TYPE_OBJECT);
+    EXPECT_EQ(ref_count(result), 0);
+    EXPECT_EQ(load_u32(cell_ptr(result) + 12), intern_text("Plain", 5));
+    free_if_unreferenced(result);
+    EXPECT_EQ(live_cells(), before);
+
+    result = evaluate(compile_one("new Keeper()"));
+    EXPECT_EQ(result, global("kept"));
+    EXPECT_EQ(ref_count(result), 1);  // the global's reference only
+}
+
+TEST_F(GlobalFunctions, GuardsOfTheHandlers)
+{
+    ValueHandle two[2] = {make_integer(1), make_integer(2)};
+    uint8_t* words;
+    StorageHandle no_arguments = alloc_storage(4, &words);
+    store_i32(words, 0);
+    ValueHandle member = make_operation(145, 2, two, 0);
+    ValueHandle new_member[2] = {member, no_arguments};
+    const struct {
+        ValueHandle operation;
+        const char* code;
+        std::string message;
+    } cases[] = {
+        {make_operation(186, 2, two, 0), "2375", "引数の個数不正"},
+        {make_operation(187, 2, two, 0), "2380", "引数の個数不正"},
+        {make_operation(188, 0, nullptr, 0), "2360", "例外ステートメント不正"},
+        {make_operation(184, 0, nullptr, 0), "2360", "例外ステートメント不正"},
+        {make_operation(183, 2, new_member, 0), "2365", "newステートメント不正"},
+    };
+    for (const auto& c : cases) {
+        ScriptJump jump = expect_jump([&] { evaluate(c.operation); });
+        EXPECT_EQ(raised_code(jump), c.code);
+        std::string message = raised_message(jump);
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), c.message.size())), c.message) << c.code;
+    }
+}
+
+}  // namespace

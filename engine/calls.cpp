@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/builtin_method_table.h"
 #include "engine/calls.h"
@@ -58,6 +59,39 @@ namespace {
 // An argument evaluated before the callee's frame begins waits on the locals stack under a
 // name word that no lookup matches, so that the arguments need no buffer of their own.
 constexpr uint32_t PENDING_ARGUMENT = 0x0FFFFFFF;
+
+// Evaluated arguments wait here, each with a reference, until all of a call's arguments are
+// evaluated: an argument may run code (an eval) that declares a local of the caller, which
+// must stay below the callee's frame. Nested calls stack their arguments above; a raise
+// releases what its call staged.
+std::vector<ValueHandle> staged_arguments;
+
+class ArgumentStaging {
+public:
+    ArgumentStaging() : base_(staged_arguments.size()) {}
+    ArgumentStaging(const ArgumentStaging&) = delete;
+    ArgumentStaging& operator=(const ArgumentStaging&) = delete;
+    ~ArgumentStaging()
+    {
+        for (size_t i = base_; i < staged_arguments.size(); i++)
+            release_value(staged_arguments[i]);
+        staged_arguments.resize(base_);
+    }
+    void stage(ValueHandle value) { staged_arguments.push_back(add_ref(value)); }
+    // Moves the staged arguments, with their references, onto the locals stack.
+    int32_t push_as_locals()
+    {
+        auto n = static_cast<int32_t>(staged_arguments.size() - base_);
+        reserve_locals(n);
+        for (size_t i = base_; i < staged_arguments.size(); i++)
+            push_local(PENDING_ARGUMENT, staged_arguments[i]);
+        staged_arguments.resize(base_);
+        return n;
+    }
+
+private:
+    size_t base_;
+};
 
 // Method arguments: temporaries disposed of once the handler has returned.
 struct MethodArguments {
@@ -351,9 +385,10 @@ ValueHandle call_function(uint8_t* op)
     }
     ValueHold function_hold(function);
     int32_t p = cell_ptr(function)[2];
+    ArgumentStaging staging;
+    for (int32_t i = 0; i < p && i < argc; i++)
+        staging.stage(evaluate(arguments.operand(i)));
     ScopeState saved = save_scope_state();
-    int32_t pushed = 0;
-    for (; pushed < p && pushed < argc; pushed++)
-        push_local(PENDING_ARGUMENT, add_ref(evaluate(arguments.operand(pushed))));
+    int32_t pushed = staging.push_as_locals();
     return enter_script_frame(function, saved, false, pushed);
 }

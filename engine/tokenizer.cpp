@@ -171,6 +171,10 @@ char* read_word(char* p, TokenSequence& sequence, int32_t slot, const char* toke
             ValueHandle result = 0;
             char* rest = STATEMENT_HANDLERS[index](const_cast<char*>(cursor), &result, token_text, position);
             put_operand(sequence, slot, result, position);
+            // A statement read as an operand leaves the ';' that closed it to the enclosing
+            // list, which ends there: `case 1: return x; case 2: ...` reads one statement.
+            if (rest > cursor && rest[-1] == ';')
+                rest--;
             return rest;
         }
     }

@@ -1,5 +1,6 @@
-// A first module: the entry call main() builds a greeting and logs it.
-function main() {
-    var who = "world";
-    console.log("hello, " + who);
+// The bundled example module: the entry call greets the name the request binds.
+function main(greeting) {
+    console.log(greeting + ", " + who);
+    sendToFront("message", greeting + ", " + who);
+    sendToFront("sizes", [who.length, greeting.length]);
 }

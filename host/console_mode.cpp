@@ -21,6 +21,8 @@
 #include "host/journal.h"
 #include "host/module_loader.h"
 #include "host/module_table.h"
+#include "host/request_run.h"
+#include "host/request_token.h"
 
 namespace {
 
@@ -90,10 +92,12 @@ void run_console_mode(const char* entry_text, const std::vector<std::string>& it
         call = prepare_run(entry_text, items, &top);
     } catch (const ScriptJump& jump) {
         write_error_response(jump.value, false);
+        emit_token_record(request_refused);
         end_run();
         return;
     } catch (const std::bad_alloc&) {
         write_error_response(allocation_failure_value(), false);
+        emit_token_record(request_refused);
         end_run();
         return;
     }

@@ -19,7 +19,9 @@
 #include "host/journal.h"
 #include "host/module_loader.h"
 #include "host/module_table.h"
+#include "host/platform/clock.h"
 #include "host/request_reader.h"
+#include "host/request_token.h"
 #include "host/response_stream.h"
 
 bool request_refused = false;
@@ -61,6 +63,8 @@ ValueHandle prepare_entry_call(int argc, char** argv, bool command_line_form)
             raise_eval_error(1775, "認証エラー");
         }
         bind_command_line_variables(argv[2]);
+    } else {
+        check_request_token(token_echo.key, token_echo.digest, now_seconds());
     }
     if (entry_call_length < 1) {
         request_refused = true;
@@ -90,8 +94,10 @@ ValueHandle prepare_entry_call(int argc, char** argv, bool command_line_form)
     return call;
 }
 
+// After the C or S record: the token record, then nothing more reaches the response.
 void end_run()
 {
+    emit_token_record(request_refused);
     close_response();
     if (configuration.log_file[0] != 0)
         write_journal(configuration.log_file);

@@ -1,4 +1,5 @@
-// SHA-256 compression and the listing digest's padding.
+// SHA-256: the compression function, the standard digest and the listing digest, whose
+// padding differs for texts of whole 64-byte blocks.
 #include "host/sha256.h"
 
 #include <cstdint>
@@ -59,21 +60,22 @@ void compress_block(uint32_t state[8], const uint8_t* block)
     state[7] += h;
 }
 
-}  // namespace
-
-std::string sha256_hex(const char* text, size_t length)
+// Digests length bytes into out. The tail block of a text of whole 64-byte blocks gets
+// the 0x80 marker only when mark_whole_blocks is set (the listing digests lack it).
+void digest_text(const uint8_t* bytes, size_t length, bool mark_whole_blocks, uint32_t state[8])
 {
-    uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    static constexpr uint32_t INITIAL_STATE[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                                  0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::memcpy(state, INITIAL_STATE, sizeof INITIAL_STATE);
     size_t full = length / 64;
     for (size_t i = 0; i < full; i++)
         compress_block(state, bytes + 64 * i);
     size_t rest = length % 64;
     uint8_t tail[128] = {};
-    std::memcpy(tail, bytes + 64 * full, rest);
+    if (rest > 0)
+        std::memcpy(tail, bytes + 64 * full, rest);
     size_t tail_length;
-    if (rest == 0 && length > 0) {
+    if (rest == 0 && length > 0 && !mark_whole_blocks) {
         tail_length = 64;  // the length block alone, without the 0x80 byte
     } else {
         tail[rest] = 0x80;
@@ -84,8 +86,25 @@ std::string sha256_hex(const char* text, size_t length)
         tail[tail_length - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
     for (size_t offset = 0; offset < tail_length; offset += 64)
         compress_block(state, tail + offset);
+}
+
+}  // namespace
+
+std::string sha256_hex(const char* text, size_t length)
+{
+    uint32_t state[8];
+    digest_text(reinterpret_cast<const uint8_t*>(text), length, false, state);
     char hex[65];
     for (int i = 0; i < 8; i++)
         std::snprintf(hex + 8 * i, 9, "%08x", state[i]);
     return std::string(hex, 64);
+}
+
+void compute_sha256(const void* data, size_t length, uint8_t out[SHA256_BYTES])
+{
+    uint32_t state[8];
+    digest_text(static_cast<const uint8_t*>(data), length, true, state);
+    for (int i = 0; i < 8; i++)
+        for (int j = 0; j < 4; j++)
+            out[4 * i + j] = static_cast<uint8_t>(state[i] >> (24 - 8 * j));
 }

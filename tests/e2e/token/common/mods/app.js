@@ -1,0 +1,4 @@
+function main(who) {
+    sendToFront("who", who);
+    return 0;
+}

@@ -3,33 +3,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "builtins/array_building.h"
 #include "builtins/builtin_tables.h"
 #include "engine/errors.h"
 #include "engine/name_table.h"
 #include "engine/operand_guard.h"
 
 namespace {
-
-// A new dense Array (a temporary) with room for n elements and none yet.
-ValueHandle make_empty_array(int32_t n)
-{
-    uint8_t* items;
-    StorageHandle storage = alloc_storage(4 * (n + 10), &items);
-    ValueHandle array;
-    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
-    return array;
-}
-
-// Stores the next element, which comes with the reference the array keeps.
-void append_element(ValueHandle array, ValueHandle element)
-{
-    uint8_t* cell = cell_ptr(array);
-    int32_t count = load_i32(cell + 8);
-    store_u32(storage_ptr(load_u32(cell + 4)) + 4 * count, element);
-    store_i32(cell + 8, count + 1);
-}
 
 ValueHandle make_held_integer(int32_t n) { return add_ref(make_integer(n)); }
 

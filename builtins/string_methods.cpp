@@ -1,17 +1,20 @@
 // The methods of String values: the STRING_METHODS table, its handler array and the handlers
-// that take no pattern. Positions count characters of the character model (utf8_chars.h);
-// the pattern methods (split, replace, replaceAll, search, match, matchAll) belong to the
-// regular-expression code, and their slots raise until it is part of the program.
+// that take no pattern. Positions count characters of the character model (utf8_chars.h).
+// split, replace and replaceAll with text patterns are here; their RegExp forms and search,
+// match and matchAll belong to the regular-expression code and raise until it is built.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
+#include "builtins/array_building.h"
 #include "builtins/builtin_tables.h"
 #include "builtins/utf16_text.h"
 #include "builtins/utf8_chars.h"
 #include "engine/errors.h"
+#include "engine/operand_guard.h"
 #include "engine/value_text.h"
 #include "host/text_builder.h"
 
@@ -430,6 +433,125 @@ ValueHandle string_trim_end(const MethodCall& call) { return apply_trim(call, sc
     raise_eval_error(2820, "Stringのメソッド名不正");
 }
 
+// The pieces of split with a text separator: each piece's byte start and length.
+struct SplitPiece {
+    int32_t start;
+    int32_t length;
+};
+// Finds at most limit pieces (all when pieces is null) and returns how many there are. An
+// empty separator gives one piece per character and no rest.
+int32_t find_split_pieces(const StringText& s, const char* separator, int32_t separator_length, int32_t limit,
+                          SplitPiece* pieces)
+{
+    int32_t count = 0;
+    if (separator_length == 0) {
+        for (int32_t i = 0; i < s.length && count < limit; count++) {
+            int32_t n = utf8_char_length_at(s.text, s.length, i);
+            if (pieces)
+                pieces[count] = {i, n};
+            i += n;
+        }
+        return count;
+    }
+    int32_t from = 0;
+    while (count < limit) {
+        int32_t found = find_bytes(s.text, s.length, from, separator, separator_length);
+        int32_t end = found < 0 ? s.length : found;
+        if (pieces)
+            pieces[count] = {from, end - from};
+        count++;
+        if (found < 0)
+            break;
+        from = found + separator_length;
+    }
+    return count;
+}
+
+// split([separator[, limit]]) with a separator of any kind but RegExp, taken as its text.
+ValueHandle string_split(const MethodCall& call)
+{
+    StringText s = receiver_text(call);
+    if (call.argc == 0) {
+        OperandGuard result(make_empty_array(1));
+        append_element(result.value, add_ref(make_string(s.text, s.length)));
+        return result.take();
+    }
+    int32_t limit = 16777215;
+    if (call.argc > 1) {
+        if (value_type(call.args[1]) != TYPE_INTEGER)
+            raise_eval_error(2740, "引数不正(非整数)");
+        limit = integer_value(call.args[1]);
+    }
+    if (value_type(call.args[0]) == TYPE_REGEXP)
+        string_needs_pattern_code(call);
+    if (limit <= 0)
+        return make_empty_array(0);
+    char initial[8192];
+    TextBuffer buffer(initial, sizeof initial);
+    int32_t separator_length;
+    const char* separator = value_to_text(call.args[0], &separator_length, buffer);
+    int32_t count = find_split_pieces(s, separator, separator_length, limit, nullptr);
+    std::vector<SplitPiece> pieces(static_cast<size_t>(count));
+    find_split_pieces(s, separator, separator_length, limit, pieces.data());
+    OperandGuard result(make_empty_array(count));
+    for (const SplitPiece& piece : pieces)
+        append_element(result.value, add_ref(make_string(s.text + piece.start, piece.length)));
+    return result.take();
+}
+
+// The text pattern and the replacement of replace and replaceAll, checked in that order:
+// the replacement first; a RegExp pattern needs the regular-expression code.
+StringText replace_arguments(const MethodCall& call, int replacement_code, int pattern_code, StringText* pattern)
+{
+    if (value_type(call.args[1]) != TYPE_STRING)
+        raise_eval_error(replacement_code, "引数不正(非文字列)");
+    if (value_type(call.args[0]) != TYPE_STRING)
+        raise_eval_error(pattern_code, "引数不正(非文字列)");
+    *pattern = {string_text(call.args[0]), string_length(call.args[0])};
+    return {string_text(call.args[1]), string_length(call.args[1])};
+}
+
+// The first occurrence of the text pattern replaced as written; the receiver when none.
+ValueHandle string_replace(const MethodCall& call)
+{
+    StringText pattern;
+    StringText replacement = replace_arguments(call, 2720, 2725, &pattern);
+    StringText s = receiver_text(call);
+    int32_t found = find_bytes(s.text, s.length, 0, pattern.text, pattern.length);
+    if (found < 0)
+        return call.receiver;
+    char initial[4096];
+    TextBuilder text(initial, sizeof initial);
+    text_builder_append(text, s.text, found);
+    text_builder_append(text, replacement.text, replacement.length);
+    int32_t after = found + pattern.length;
+    text_builder_append(text, s.text + after, s.length - after);
+    return make_string(text.text, text.used);
+}
+
+// Every occurrence of the text pattern, left to right without overlapping, replaced as
+// written; the receiver when there is none or the pattern is empty.
+ValueHandle string_replace_all(const MethodCall& call)
+{
+    StringText pattern;
+    StringText replacement = replace_arguments(call, 2730, 2735, &pattern);
+    StringText s = receiver_text(call);
+    int32_t found = pattern.length == 0 ? -1 : find_bytes(s.text, s.length, 0, pattern.text, pattern.length);
+    if (found < 0)
+        return call.receiver;
+    char initial[4096];
+    TextBuilder text(initial, sizeof initial);
+    int32_t from = 0;
+    while (found >= 0) {
+        text_builder_append(text, s.text + from, found - from);
+        text_builder_append(text, replacement.text, replacement.length);
+        from = found + pattern.length;
+        found = find_bytes(s.text, s.length, from, pattern.text, pattern.length);
+    }
+    text_builder_append(text, s.text + from, s.length - from);
+    return make_string(text.text, text.used);
+}
+
 // Fourteen-byte columns; handler i serves column i.
 constexpr char STRING_METHOD_NAMES[] =
     "charAt        "   // 0
@@ -471,8 +593,8 @@ constexpr uint8_t STRING_METHOD_MAXIMA[] = {
 constexpr MethodHandler STRING_METHOD_HANDLERS[] = {
     string_char_at, string_char_code_at, string_concat, string_index_of,
     string_last_index_of, string_to_upper_case, string_to_lower_case, string_substr,
-    string_substring, string_needs_pattern_code, string_slice, string_needs_pattern_code,
-    string_needs_pattern_code, string_includes, string_locale_compare, string_pad_end,
+    string_substring, string_split, string_slice, string_replace,
+    string_replace_all, string_includes, string_locale_compare, string_pad_end,
     string_pad_start, string_repeat, string_starts_with, string_trim,
     string_trim_start, string_trim_end, string_ends_with, string_needs_pattern_code,
     string_needs_pattern_code, string_needs_pattern_code, string_trim_start, string_trim_end,

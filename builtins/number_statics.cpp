@@ -1,5 +1,6 @@
 // The Number statics: the NUMBER_METHODS table, its handler array and the handlers; parseInt
 // and parseFloat are the readers that the global functions share.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -26,8 +27,8 @@ ValueHandle number_is_integer(const MethodCall& call)
     ValueHandle x = call.args[0];
     if (value_type(x) == TYPE_INTEGER)
         return VALUE_TRUE;
-    if (value_type(x) != TYPE_DOUBLE)
-        return VALUE_FALSE;
+    if (value_type(x) != TYPE_DOUBLE || !std::isfinite(double_value(x)))
+        return VALUE_FALSE;  // "nan" and "inf" have no point, yet are no integers
     char text[400];  // "%.10f" of the largest double has 320 characters
     std::snprintf(text, sizeof text, "%.10f", double_value(x));
     const char* point = std::strchr(text, '.');

@@ -264,17 +264,21 @@ ValueHandle pad_string(const MethodCall& call, int count_code, int kind_code, bo
     if (value_type(call.args[0]) != TYPE_INTEGER)
         raise_eval_error(count_code, "引数不正(非整数)");
     StringText pad{" ", 1};
+    int32_t pad_chars = 1;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_STRING)
             raise_eval_error(kind_code, "引数不正(非文字列)");
-        if (string_length(call.args[1]) > 0)
-            pad = {string_text(call.args[1]), string_length(call.args[1])};
+        StringText given{string_text(call.args[1]), string_length(call.args[1])};
+        int32_t given_chars = count_utf8_chars(given.text, given.length);
+        if (given_chars > 0) {  // the characters before a NUL; none at all: blank as for ""
+            pad = {given.text, skip_utf8_chars(given.text, given.length, 0, given_chars)};
+            pad_chars = given_chars;
+        }
     }
     StringText s = receiver_text(call);
     int32_t n = count_utf8_chars(s.text, s.length);
     int32_t target = integer_value(call.args[0]);
-    int32_t pad_chars = count_utf8_chars(pad.text, pad.length);
-    if (n >= target || pad_chars == 0)
+    if (n >= target)
         return call.receiver;
     int32_t fill = target - n;
     int32_t whole = fill / pad_chars;

@@ -168,11 +168,14 @@ ValueHandle string_last_index_of(const MethodCall& call)
         return make_integer(position);
     int32_t best = -1;
     int32_t from = 0;
+    int32_t walked = 0;  // the character walk resumes where the previous count stopped
+    int32_t index = 0;
     for (;;) {
         int32_t found = find_bytes(s.text, s.length, from, search.needle, search.needle_length);
         if (found < 0)
             break;
-        int32_t index = count_utf8_chars(s.text, found);
+        for (; walked < found && walked < s.length && s.text[walked] != 0; index++)
+            walked += utf8_char_length(static_cast<uint8_t>(s.text[walked]));
         if (index > position)
             break;
         best = index;

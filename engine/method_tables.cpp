@@ -2,20 +2,21 @@
 // substring of a table's padded name text.
 #include <cstring>
 
+#include "builtins/builtin_tables.h"
 #include "engine/builtin_method_table.h"
 #include "engine/errors.h"
 
 // Each built-in object's file provides its table; a kind whose table is not in the program
 // keeps null here.
 const BuiltinMethodTable* const METHOD_TABLES[METHOD_KIND_COUNT] = {
-    nullptr,  // METHODS_MATH
-    nullptr,  // METHODS_OBJECT_STATICS
-    nullptr,  // METHODS_NUMBER
+    &MATH_METHODS,  // METHODS_MATH
+    &OBJECT_STATICS,  // METHODS_OBJECT_STATICS
+    &NUMBER_METHODS,  // METHODS_NUMBER
     nullptr,  // METHODS_DATE_STATICS
-    nullptr,  // METHODS_STRING_STATICS
+    &STRING_STATICS,  // METHODS_STRING_STATICS
     nullptr,  // METHODS_DATE
     nullptr,  // METHODS_REGEXP
-    nullptr,  // METHODS_STRING
+    &STRING_METHODS,  // METHODS_STRING
     nullptr,  // METHODS_ARRAY
     nullptr,  // METHODS_KEYED_ARRAY
 };

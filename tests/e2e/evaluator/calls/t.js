@@ -29,11 +29,11 @@ function main() {
   try { (5).toFixed(1); } catch (e) { console.log(e.name, e.message); }
   try { nofunction(); } catch (e) { console.log(e.name, e.message); }
   try { Hash(1); } catch (e) { console.log(e.name, e.message); }
-  try { Math.max(1, 2); } catch (e) { console.log(e.name, e.message); }
-  try { "abc".toUpperCase(); } catch (e) { console.log(e.name, e.message); }
+  try { Math.maximum(1, 2); } catch (e) { console.log(e.name, e.message); }
+  try { "abc".toString(); } catch (e) { console.log(e.name, e.message); }
   try { [1].push(2); } catch (e) { console.log(e.name, e.message); }
   try { ({a: 1}).keys(); } catch (e) { console.log(e.name, e.message); }
-  try { Object.keys({}); } catch (e) { console.log(e.name, e.message); }
+  try { Object.values({}); } catch (e) { console.log(e.name, e.message); }
   console.log("converters without arguments", Number(), String(), typeof String());
   return "end";
 }

@@ -1,0 +1,76 @@
+// The String statics: the STRING_STATICS table, its handler array and the handlers, which
+// write character codes as UTF-8.
+#include <iterator>
+
+#include "builtins/builtin_tables.h"
+#include "engine/errors.h"
+#include "host/text_builder.h"
+
+namespace {
+
+struct CodeRule {
+    uint32_t limit;
+    int kind_code;
+    int range_code;
+    const char* range_message;
+};
+constexpr CodeRule CHAR_CODE_RULE = {0xFFFF, 2400, 2405, "String.fromCharCodeの引数不正(UTF16の範囲外)"};
+constexpr CodeRule CODE_POINT_RULE = {0x10FFFF, 2410, 2415, "String.fromCharCodeの引数不正(ユニコードの範囲外)"};
+
+// A new String of the codes, each written in UTF-8 on its own (a surrogate code included).
+ValueHandle make_string_of_codes(const MethodCall& call, const CodeRule& rule)
+{
+    char initial[4096];
+    TextBuilder text(initial, sizeof initial);
+    for (int32_t i = 0; i < call.argc; i++) {
+        if (value_type(call.args[i]) != TYPE_INTEGER)
+            raise_eval_error(rule.kind_code, "String.fromCharCodeの引数不正(非整数)");
+        auto code = static_cast<uint32_t>(integer_value(call.args[i]));
+        if (code > rule.limit)
+            raise_eval_error(rule.range_code, "%s", rule.range_message);
+        char bytes[4];
+        int32_t n;
+        if (code < 0x80) {
+            bytes[0] = static_cast<char>(code);
+            n = 1;
+        } else if (code < 0x800) {
+            bytes[0] = static_cast<char>(0xC0 | code >> 6);
+            bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+            n = 2;
+        } else if (code < 0x10000) {
+            bytes[0] = static_cast<char>(0xE0 | code >> 12);
+            bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+            n = 3;
+        } else {
+            bytes[0] = static_cast<char>(0xF0 | code >> 18);
+            bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
+            n = 4;
+        }
+        text_builder_append(text, bytes, n);
+    }
+    return make_string(text.text, text.used);
+}
+
+ValueHandle string_from_char_code(const MethodCall& call) { return make_string_of_codes(call, CHAR_CODE_RULE); }
+ValueHandle string_from_code_point(const MethodCall& call) { return make_string_of_codes(call, CODE_POINT_RULE); }
+
+// Fourteen-byte columns and one blank column; handler i serves column i.
+constexpr char STRING_STATIC_NAMES[] =
+    "fromCharCode  "   // 0
+    "fromCodePoint "   // 1
+    "              ";  // no method
+constexpr uint8_t STRING_STATIC_COUNTS[] = {'1', '1'};
+constexpr uint8_t STRING_STATIC_MAXIMA[] = {'Z', 'Z'};
+constexpr MethodHandler STRING_STATIC_HANDLERS[] = {string_from_char_code, string_from_code_point};
+static_assert(sizeof STRING_STATIC_NAMES - 1 == 14 * (std::size(STRING_STATIC_HANDLERS) + 1));
+
+}  // namespace
+
+const BuiltinMethodTable STRING_STATICS = {
+    STRING_STATIC_NAMES, 14, STRING_STATIC_COUNTS, STRING_STATIC_MAXIMA, STRING_STATIC_HANDLERS,
+    static_cast<int32_t>(std::size(STRING_STATIC_HANDLERS)), 2095, 2097, 2098,
+    "STRINGのメソッド名不正", "引数の個数不正",
+};

@@ -3,7 +3,7 @@
 var g = {a: 1, b: "two", c: [3]};
 var seen = "";
 function Bag() { this.m = 1; }
-function Pairs() { this.p = {}; this.p.x = [1, 2]; this.p.y = {z: "deep"}; }
+function Pairs() { this.p = {}; this.p.x = [1, 2]; this.p.y = {z: "deep"}; this.p.w = "last"; }
 function main() {
   g.forEach(function (v, k, h) { console.log(k, typeof k, v, h === g, this); });
   var show_this = function (v, k, h) { console.log("this", this); };
@@ -17,7 +17,7 @@ function main() {
   g.forEach(function (v, k, h) { seen += k + v; h.clear(); });
   console.log("cleared in the first call", seen, g.toString());
   g = (new Pairs()).get("p");
-  g.forEach(function (v, k, h) { g = null; var junk = ["j" + k, {j: k}]; console.log("holder dropped", k, v, h.toString()); });
+  g.forEach(function (v, k, h) { g = null; var junk = new Bag(); console.log("holder dropped", k, v, h.toString()); });
   console.log("after", g);
   g = {x: [1, 2], y: {z: "deep"}};
   var r = g.forEach(function (v, k, h) { return v; });

@@ -10,6 +10,14 @@ var o = {
   self: function () { return this; }
 };
 var plain = {get: 1, has: "no", a: 2};
+var once = null;
+function Once() { this.n = "kept"; this.run = run_once; }
+function run_once() {
+  once = null;
+  this.delete("run");
+  var junk = ["j" + 1, {j: 2}];
+  return "ran " + this.n + " " + this.toString();
+}
 function main() {
   console.log("member get", o.get("a"));
   console.log("built-in get", plain.get("a"), plain.get("get"), plain.has("has"));
@@ -25,4 +33,6 @@ function main() {
   var bad = {boom: function () { throw "thrown"; }, f: function (x) { this.x = x; return x * 2; }};
   try { bad.boom(); } catch (e) { console.log("throw from member", e); }
   console.log("member sets this.x", bad.f(4), bad.x);
+  once = new Once();
+  console.log("member drops itself and its object", once.run(), once);
 }

@@ -93,9 +93,8 @@ private:
     size_t base_;
 };
 
-// Method arguments: temporaries disposed of once the handler has returned.
-// A method may hand an argument back as its result (a member function returning its
-// parameter); that one leaves with the result instead.
+// Method arguments: temporaries disposed of once the handler has returned, except one that
+// the method hands back as its result (a member function returning its parameter).
 struct MethodArguments {
     ValueHandle values[ARGUMENT_LIMIT];
     int32_t count = 0;
@@ -184,12 +183,12 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     MethodCall call{0, nullptr, args.values, argc, method_id};
     if (value_type(receiver_code) == TYPE_NAME) {
         switch (receiver_code & VAR_NAME_MASK) {
-        case ID_MATH: return call_table_method(METHODS_MATH, method.c_str(), call);
+        case ID_MATH: return args.result = call_table_method(METHODS_MATH, method.c_str(), call);
         case ID_CONSOLE: return console_output(method.c_str(), args);
-        case ID_OBJECT: return call_table_method(METHODS_OBJECT_STATICS, method.c_str(), call);
-        case ID_NUMBER: return call_table_method(METHODS_NUMBER, method.c_str(), call);
-        case ID_DATE: return call_table_method(METHODS_DATE_STATICS, method.c_str(), call);
-        case ID_STRING: return call_table_method(METHODS_STRING_STATICS, method.c_str(), call);
+        case ID_OBJECT: return args.result = call_table_method(METHODS_OBJECT_STATICS, method.c_str(), call);
+        case ID_NUMBER: return args.result = call_table_method(METHODS_NUMBER, method.c_str(), call);
+        case ID_DATE: return args.result = call_table_method(METHODS_DATE_STATICS, method.c_str(), call);
+        case ID_STRING: return args.result = call_table_method(METHODS_STRING_STATICS, method.c_str(), call);
         default: break;
         }
     }

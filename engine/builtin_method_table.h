@@ -69,3 +69,6 @@ extern const BuiltinMethodTable* const REGEXP_PROPERTY_TABLE;
 using HashMethodCaller = ValueHandle (*)(ValueHandle receiver, uint32_t method_id, const char* method_name,
                                          const ValueHandle* args, int32_t argc);
 extern const HashMethodCaller hash_method_caller;
+// The Hash caller (the Hash methods' own file).
+ValueHandle call_hash_method(ValueHandle receiver, uint32_t method_id, const char* method_name,
+                             const ValueHandle* args, int32_t argc);

@@ -93,17 +93,20 @@ private:
     size_t base_;
 };
 
-// Method arguments: temporaries disposed of once the handler has returned.
+// Method arguments: temporaries disposed of once the handler has returned, except one that
+// the method hands back as its result (a member function returning its parameter).
 struct MethodArguments {
     ValueHandle values[ARGUMENT_LIMIT];
     int32_t count = 0;
+    ValueHandle result = VALUE_UNDEFINED;
     MethodArguments() = default;
     MethodArguments(const MethodArguments&) = delete;
     MethodArguments& operator=(const MethodArguments&) = delete;
     ~MethodArguments()
     {
         for (int32_t i = 0; i < count; i++)
-            free_if_unreferenced(values[i]);
+            if (is_immediate_type(value_type(values[i])) || (values[i] & 0x0FFFFFFF) != (result & 0x0FFFFFFF))
+                free_if_unreferenced(values[i]);
     }
 };
 
@@ -180,12 +183,12 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     MethodCall call{0, nullptr, args.values, argc, method_id};
     if (value_type(receiver_code) == TYPE_NAME) {
         switch (receiver_code & VAR_NAME_MASK) {
-        case ID_MATH: return call_table_method(METHODS_MATH, method.c_str(), call);
+        case ID_MATH: return args.result = call_table_method(METHODS_MATH, method.c_str(), call);
         case ID_CONSOLE: return console_output(method.c_str(), args);
-        case ID_OBJECT: return call_table_method(METHODS_OBJECT_STATICS, method.c_str(), call);
-        case ID_NUMBER: return call_table_method(METHODS_NUMBER, method.c_str(), call);
-        case ID_DATE: return call_table_method(METHODS_DATE_STATICS, method.c_str(), call);
-        case ID_STRING: return call_table_method(METHODS_STRING_STATICS, method.c_str(), call);
+        case ID_OBJECT: return args.result = call_table_method(METHODS_OBJECT_STATICS, method.c_str(), call);
+        case ID_NUMBER: return args.result = call_table_method(METHODS_NUMBER, method.c_str(), call);
+        case ID_DATE: return args.result = call_table_method(METHODS_DATE_STATICS, method.c_str(), call);
+        case ID_STRING: return args.result = call_table_method(METHODS_STRING_STATICS, method.c_str(), call);
         default: break;
         }
     }
@@ -215,14 +218,18 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     case TYPE_OBJECT: break;
     default: clear_value_ptr(); return VALUE_UNDEFINED;
     }
-    // A temporary receiver is disposed of after the method, unless the method hands it back.
+    // A temporary receiver is disposed of after the method, unless the method hands it back;
+    // a result that the receiver holds (a member read out of it) outlives it.
     struct ReceiverOwner {
         ValueHandle receiver;
         ValueHandle result = VALUE_UNDEFINED;
         ~ReceiverOwner()
         {
-            if ((result & 0x0FFFFFFF) != (receiver & 0x0FFFFFFF))
-                free_if_unreferenced(receiver);
+            if ((result & 0x0FFFFFFF) == (receiver & 0x0FFFFFFF))
+                return;
+            add_ref(result);
+            free_if_unreferenced(receiver);
+            drop_ref_keep(result);
         }
     } owner{receiver};
     call.receiver = receiver;
@@ -239,6 +246,7 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
         owner.result = hash_method_caller(receiver, method_id, method.c_str(), args.values, argc);
         break;
     }
+    args.result = owner.result;
     return owner.result;
 }
 
@@ -334,7 +342,10 @@ ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bo
 
 }  // namespace
 
-ValueHandle call_script_function(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_object)
+namespace {
+
+ValueHandle call_with_arguments(ValueHandle function, ValueHandle* args, int32_t argc, bool has_this,
+                                ValueHandle this_value)
 {
     ScopeState saved = save_scope_state();
     int32_t p = cell_ptr(function)[2];
@@ -348,11 +359,23 @@ ValueHandle call_script_function(ValueHandle function, ValueHandle* args, int32_
     }
     for (int32_t i = pushed; i < argc; i++)
         release_value(args[i]);  // beyond the parameters: nothing binds them
-    if (this_object != 0)
-        push_local(ID_THIS, add_ref(this_object));
+    if (has_this)
+        push_local(ID_THIS, add_ref(this_value));
     for (int32_t i = 0; i < pushed; i++)
         push_local(PENDING_ARGUMENT, args[i]);
-    return enter_script_frame(function, saved, this_object != 0, pushed);
+    return enter_script_frame(function, saved, has_this, pushed);
+}
+
+}  // namespace
+
+ValueHandle call_script_function(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_object)
+{
+    return call_with_arguments(function, args, argc, this_object != 0, this_object);
+}
+
+ValueHandle call_script_method(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_value)
+{
+    return call_with_arguments(function, args, argc, true, this_value);
 }
 
 ValueHandle call_function(uint8_t* op)

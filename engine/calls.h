@@ -9,6 +9,8 @@
 // slot named `this` holding it comes first. Returns the returned value: undefined, or a value
 // whose reference the call gave up (a temporary when nothing else holds it).
 ValueHandle call_script_function(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_object);
+// The same with a `this` slot always, holding this_value whatever it is (undefined too).
+ValueHandle call_script_method(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_value);
 
 // The start of the C stack that the call depth is measured from; set by the host before it
 // runs code (and on the first call when it has not).

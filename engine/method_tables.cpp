@@ -21,7 +21,7 @@ const BuiltinMethodTable* const METHOD_TABLES[METHOD_KIND_COUNT] = {
     nullptr,  // METHODS_KEYED_ARRAY
 };
 
-const HashMethodCaller hash_method_caller = nullptr;
+const HashMethodCaller hash_method_caller = call_hash_method;
 const BuiltinMethodTable* const REGEXP_PROPERTY_TABLE = nullptr;
 
 const MethodKindError METHOD_KIND_ERRORS[METHOD_KIND_COUNT] = {

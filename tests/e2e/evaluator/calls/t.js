@@ -32,7 +32,7 @@ function main() {
   try { Math.maximum(1, 2); } catch (e) { console.log(e.name, e.message); }
   try { "abc".toString(); } catch (e) { console.log(e.name, e.message); }
   try { [1].push(2); } catch (e) { console.log(e.name, e.message); }
-  try { ({a: 1}).keys(); } catch (e) { console.log(e.name, e.message); }
+  try { ({a: 1}).values(); } catch (e) { console.log(e.name, e.message); }
   try { Object.values({}); } catch (e) { console.log(e.name, e.message); }
   console.log("converters without arguments", Number(), String(), typeof String());
   return "end";

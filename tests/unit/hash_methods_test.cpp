@@ -1,0 +1,149 @@
+// The Hash methods over compiled code: the cells each call leaves behind (none but what the
+// object keeps), on normal returns and raises alike, and the references of what they hand back.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/completion.h"
+#include "engine/evaluator.h"
+#include "engine/scopes.h"
+#include "tests/unit/compiler_fixture.h"
+
+namespace {
+
+std::string describe_result(ValueHandle v)
+{
+    switch (value_type(v)) {
+    case TYPE_NAME: return "name " + std::string(name_text(v & VAR_NAME_MASK));
+    case TYPE_INTEGER: return "Integer " + std::to_string(integer_value(v));
+    case TYPE_STRING: return "String " + std::string(string_text(v), string_length(v));
+    default: return "type " + std::to_string(value_type(v));
+    }
+}
+
+int32_t live_cells()
+{
+    int32_t n = 0;
+    for (int32_t b = 0; b <= cell_blocks.current; b++) {
+        const uint8_t* block = cell_blocks.blocks[b];
+        if (!block)
+            continue;
+        int32_t used = b == cell_blocks.current ? cell_blocks.next_slot : 256;
+        for (int32_t s = 0; s < used; s++)
+            n += block[16 * s] != FREE_CELL_BYTE;
+    }
+    return n;
+}
+
+class HashMethods : public CompilerTest {
+protected:
+    void TearDown() override
+    {
+        reset_locals();
+        CompilerTest::TearDown();
+    }
+    void load(const std::string& source)
+    {
+        text_ = source;
+        HandleList list = {0, 0, 0, nullptr};
+        compile_module(text_.data(), 0, &list);
+        for (int32_t i = 0; i < list.count; i++)
+            free_if_unreferenced(evaluate(list.items[i]));
+        free_handle_list(&list);
+    }
+    ValueHandle compile_one(const std::string& source)
+    {
+        sources_.push_back(source);
+        HandleList list = {0, 0, 0, nullptr};
+        compile_module(sources_.back().data(), 0, &list);
+        EXPECT_EQ(list.count, 1);
+        ValueHandle statement = list.items[0];
+        free_handle_list(&list);
+        return statement;
+    }
+    ValueHandle global(const char* name)
+    {
+        return globals.slots[find_global(intern_text(name, static_cast<int32_t>(std::strlen(name))))].value;
+    }
+
+    std::string text_;
+    std::vector<std::string> sources_;
+};
+
+TEST_F(HashMethods, CallsLeaveOnlyWhatTheObjectKeeps)
+{
+    load("var o = {a: 'x', b: [1]};\n"
+         "function visit(v, k, h) { var t = k + 'v'; return t; }\n"
+         "function stop(v, k, h) { throw k + '!'; }\n"
+         "function echo(x) { return x; }\n"
+         "var m = {echo: echo, n: 1};\n"
+         "function Maker() { this.a = [1, 2]; this.s = 'made'; }\n"
+         "var g = 0;\n"
+         "function drop(v, k, h) { g = 0; var t = [k, v]; }");
+    enter_run_phase();
+    const struct {
+        const char* statement;
+        const char* expected;  // "" when the statement raises
+        int32_t kept;          // cells the object keeps afterwards
+    } cases[] = {
+        {"o.keys()", "type 10", 0},
+        {"o.toString()", "String {a:\"x\",b:[1]}", 0},
+        {"o.get('a')", "String x", 0},
+        {"o.has('nothing')", "name false", 0},
+        {"o.forEach(visit)", "name undefined", 0},
+        {"o.forEach(visit, [1])", "name undefined", 0},
+        {"o.forEach(stop)", "", 0},
+        {"o.get(1)", "", 0},
+        {"m.echo('s' + 1)", "String s1", 0},
+        {"m.echo(m.n + 1)", "Integer 2", 0},
+        {"(new Maker()).get('a')", "type 10", 0},
+        {"(new Maker()).set('b', 'v' + 1)", "String v1", 0},
+        {"(new Maker()).clear()", "name undefined", 0},
+        {"o.set('c', 'new' + 1)", "String new1", 1},
+        {"o.set('c', 'newer' + 1)", "String newer1", 0},
+        {"o.delete('c')", "name true", -1},
+        {"o.delete('c')", "name false", 0},
+    };
+    for (const auto& c : cases) {
+        ValueHandle statement = compile_one(c.statement);
+        int32_t before = live_cells();
+        if (*c.expected) {
+            ValueHandle result = evaluate(statement);
+            EXPECT_EQ(describe_result(result), c.expected) << c.statement;
+            free_if_unreferenced(result);
+        } else {
+            // What a catching try puts back: the frames the raise passed through.
+            ScopeState saved = save_scope_state();
+            int32_t depth = control_stack.depth;
+            ScriptJump jump = expect_jump([&] { evaluate(statement); });
+            restore_scope_state(saved);
+            drop_control_frames(depth);
+            ArrivedValue arrived(jump.value);
+        }
+        EXPECT_EQ(live_cells(), before + c.kept) << c.statement;
+        EXPECT_EQ(locals.top, 0) << c.statement;
+    }
+    // An object that only the loop holds any more is freed once, after its last member.
+    evaluate(compile_one("g = new Maker()"));
+    ValueHandle loop = compile_one("g.forEach(drop)");
+    int32_t before = live_cells();
+    EXPECT_EQ(evaluate(loop), VALUE_UNDEFINED);
+    EXPECT_EQ(live_cells(), before - 1);  // the object; its members are literals of the code
+}
+
+TEST_F(HashMethods, ResultsCarryTheReferencesOfTheirHolders)
+{
+    load("var o = {a: [1]}; var v = 'held' + 1;");
+    ValueHandle got = evaluate(compile_one("o.get('a')"));
+    EXPECT_EQ(got, load_u32(storage_ptr(load_u32(cell_ptr(global("o")) + 8)) + 4));
+    EXPECT_EQ(ref_count(got), 1);  // the object's own, not a copy
+    ValueHandle set = evaluate(compile_one("o.set('b', v)"));
+    EXPECT_EQ(set, global("v"));
+    EXPECT_EQ(ref_count(set), 2);  // the variable's and the object's
+    evaluate(compile_one("o.clear()"));
+    EXPECT_EQ(ref_count(global("v")), 1);
+    EXPECT_EQ(load_u16(cell_ptr(global("o")) + 4), 0);
+    EXPECT_EQ(load_u16(cell_ptr(global("o")) + 6), 11);  // the capacity stays
+}
+
+}  // namespace

@@ -14,6 +14,90 @@
 
 namespace {
 
+// The handlers, defined below the tables.
+ValueHandle array_concat(const MethodCall& call);
+ValueHandle array_keys(const MethodCall& call);
+ValueHandle array_reverse(const MethodCall& call);
+ValueHandle array_index_of(const MethodCall& call);
+ValueHandle array_last_index_of(const MethodCall& call);
+ValueHandle array_join(const MethodCall& call);
+ValueHandle array_pop(const MethodCall& call);
+ValueHandle array_push(const MethodCall& call);
+ValueHandle array_slice(const MethodCall& call);
+ValueHandle array_to_string(const MethodCall& call);
+ValueHandle array_shift(const MethodCall& call);
+ValueHandle array_unshift(const MethodCall& call);
+ValueHandle array_copy_within(const MethodCall& call);
+ValueHandle array_fill(const MethodCall& call);
+ValueHandle array_includes(const MethodCall& call);
+ValueHandle array_splice(const MethodCall& call);
+ValueHandle keyed_array_concat(const MethodCall& call);
+ValueHandle keyed_array_keys(const MethodCall& call);
+ValueHandle keyed_array_index_of(const MethodCall& call);
+ValueHandle keyed_array_last_index_of(const MethodCall& call);
+ValueHandle keyed_array_join(const MethodCall& call);
+ValueHandle keyed_array_pop(const MethodCall& call);
+ValueHandle keyed_array_push(const MethodCall& call);
+ValueHandle keyed_array_to_string(const MethodCall& call);
+ValueHandle keyed_array_shift(const MethodCall& call);
+ValueHandle keyed_array_unshift(const MethodCall& call);
+
+// Twelve-byte columns; handler i serves column i. Counts: below 10 exact, a digit the
+// minimum; maxima: a digit, or N for none.
+constexpr char ARRAY_METHOD_NAMES[] =
+    "concat      "   // 0
+    "keys        "   // 1
+    "reverse     "   // 2
+    "indexOf     "   // 3
+    "lastIndexOf "   // 4
+    "join        "   // 5
+    "pop         "   // 6
+    "push        "   // 7
+    "slice       "   // 8
+    "toString    "   // 9
+    "shift       "   // 10
+    "unshift     "   // 11
+    "copyWithin  "   // 12
+    "fill        "   // 13
+    "includes    "   // 14
+    "sort        "   // 15
+    "splice      ";  // 16
+constexpr uint8_t ARRAY_METHOD_COUNTS[] = {
+    '1', 0, 0, '1', '1', '0', 0, '1', '0', 0, 0, '1', '1', '1', '1', '0', '1',
+};
+constexpr uint8_t ARRAY_METHOD_MAXIMA[] = {
+    'N', 'N', 'N', '2', '2', '1', 'N', 'N', '2', 'N', 'N', 'N', '3', '3', '2', '1', 'N',
+};
+constexpr MethodHandler ARRAY_HANDLERS[] = {
+    array_concat, array_keys, array_reverse, array_index_of, array_last_index_of, array_join,
+    array_pop, array_push, array_slice, array_to_string, array_shift, array_unshift,
+    array_copy_within, array_fill, array_includes, array_sort, array_splice,
+};
+// A null entry: the method does not exist for keyed arrays (2565 after the count checks).
+constexpr MethodHandler KEYED_ARRAY_HANDLERS[] = {
+    keyed_array_concat, keyed_array_keys, nullptr, keyed_array_index_of, keyed_array_last_index_of,
+    keyed_array_join, keyed_array_pop, keyed_array_push, nullptr, keyed_array_to_string,
+    keyed_array_shift, keyed_array_unshift, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+constexpr int32_t ARRAY_METHOD_COUNT = static_cast<int32_t>(std::size(ARRAY_HANDLERS));
+static_assert(sizeof ARRAY_METHOD_NAMES - 1 == 12 * std::size(ARRAY_HANDLERS));
+static_assert(std::size(ARRAY_METHOD_COUNTS) == std::size(ARRAY_HANDLERS));
+static_assert(std::size(ARRAY_METHOD_MAXIMA) == std::size(ARRAY_HANDLERS));
+static_assert(std::size(KEYED_ARRAY_HANDLERS) == std::size(ARRAY_HANDLERS));
+
+}  // namespace
+
+const BuiltinMethodTable ARRAY_METHODS = {
+    ARRAY_METHOD_NAMES, 12, ARRAY_METHOD_COUNTS, ARRAY_METHOD_MAXIMA, ARRAY_HANDLERS, ARRAY_METHOD_COUNT,
+    2570, 2575, 2580, "Arrayのメソッド名不正", "引数の個数不正",
+};
+const BuiltinMethodTable KEYED_ARRAY_METHODS = {
+    ARRAY_METHOD_NAMES, 12, ARRAY_METHOD_COUNTS, ARRAY_METHOD_MAXIMA, KEYED_ARRAY_HANDLERS, ARRAY_METHOD_COUNT,
+    2552, 2555, 2560, "Arrayのメソッド名不正", "引数の個数不正",
+};
+
+namespace {
+
 constexpr int32_t LIST_SLACK = 10;                          // room beyond the count of a new or grown list
 constexpr int64_t ITEM_LIMIT = INT32_MAX / 8 - LIST_SLACK;  // storage sizes are 32-bit byte counts
 constexpr int64_t NO_LIMIT = INT64_MAX;
@@ -614,56 +698,4 @@ ValueHandle array_splice(const MethodCall& call)
     return removed.finish();
 }
 
-// Twelve-byte columns; handler i serves column i. Counts: below 10 exact, a digit the
-// minimum; maxima: a digit, or N for none.
-constexpr char ARRAY_METHOD_NAMES[] =
-    "concat      "   // 0
-    "keys        "   // 1
-    "reverse     "   // 2
-    "indexOf     "   // 3
-    "lastIndexOf "   // 4
-    "join        "   // 5
-    "pop         "   // 6
-    "push        "   // 7
-    "slice       "   // 8
-    "toString    "   // 9
-    "shift       "   // 10
-    "unshift     "   // 11
-    "copyWithin  "   // 12
-    "fill        "   // 13
-    "includes    "   // 14
-    "sort        "   // 15
-    "splice      ";  // 16
-constexpr uint8_t ARRAY_METHOD_COUNTS[] = {
-    '1', 0, 0, '1', '1', '0', 0, '1', '0', 0, 0, '1', '1', '1', '1', '0', '1',
-};
-constexpr uint8_t ARRAY_METHOD_MAXIMA[] = {
-    'N', 'N', 'N', '2', '2', '1', 'N', 'N', '2', 'N', 'N', 'N', '3', '3', '2', '1', 'N',
-};
-constexpr MethodHandler ARRAY_HANDLERS[] = {
-    array_concat, array_keys, array_reverse, array_index_of, array_last_index_of, array_join,
-    array_pop, array_push, array_slice, array_to_string, array_shift, array_unshift,
-    array_copy_within, array_fill, array_includes, array_sort, array_splice,
-};
-// A null entry: the method does not exist for keyed arrays (2565 after the count checks).
-constexpr MethodHandler KEYED_ARRAY_HANDLERS[] = {
-    keyed_array_concat, keyed_array_keys, nullptr, keyed_array_index_of, keyed_array_last_index_of,
-    keyed_array_join, keyed_array_pop, keyed_array_push, nullptr, keyed_array_to_string,
-    keyed_array_shift, keyed_array_unshift, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-constexpr int32_t ARRAY_METHOD_COUNT = static_cast<int32_t>(std::size(ARRAY_HANDLERS));
-static_assert(sizeof ARRAY_METHOD_NAMES - 1 == 12 * std::size(ARRAY_HANDLERS));
-static_assert(std::size(ARRAY_METHOD_COUNTS) == std::size(ARRAY_HANDLERS));
-static_assert(std::size(ARRAY_METHOD_MAXIMA) == std::size(ARRAY_HANDLERS));
-static_assert(std::size(KEYED_ARRAY_HANDLERS) == std::size(ARRAY_HANDLERS));
-
 }  // namespace
-
-const BuiltinMethodTable ARRAY_METHODS = {
-    ARRAY_METHOD_NAMES, 12, ARRAY_METHOD_COUNTS, ARRAY_METHOD_MAXIMA, ARRAY_HANDLERS, ARRAY_METHOD_COUNT,
-    2570, 2575, 2580, "Arrayのメソッド名不正", "引数の個数不正",
-};
-const BuiltinMethodTable KEYED_ARRAY_METHODS = {
-    ARRAY_METHOD_NAMES, 12, ARRAY_METHOD_COUNTS, ARRAY_METHOD_MAXIMA, KEYED_ARRAY_HANDLERS, ARRAY_METHOD_COUNT,
-    2552, 2555, 2560, "Arrayのメソッド名不正", "引数の個数不正",
-};

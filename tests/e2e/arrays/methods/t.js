@@ -31,6 +31,8 @@ var CASES = [
   "a = [1, 'b', [2, 'c'], {k: 'v'}]; a.join()",
   "a = [1, 2, 3]; a.join(' + ')",
   "a = [1, 2, 3]; a.join('')",
+  "a = []; for (var j = 0; j < 3000; j++) a.push('abcdefghij'); a = [a.join('--').length, a.toString().length]",
+  "a = ['x']; for (var j = 0; j < 14; j++) a = a.concat(a); a = [a.join(a.slice(0, 40).join()).length, a.length]",
   "a = []; a.join()",
   "a = [1.5, -0]; a.join()",
   "a = [1, 2]; a.pop()",

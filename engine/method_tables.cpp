@@ -2,6 +2,7 @@
 // substring of a table's padded name text.
 #include <cstring>
 
+#include "builtins/array_methods.h"
 #include "builtins/builtin_tables.h"
 #include "engine/builtin_method_table.h"
 #include "engine/errors.h"
@@ -17,8 +18,8 @@ const BuiltinMethodTable* const METHOD_TABLES[METHOD_KIND_COUNT] = {
     nullptr,  // METHODS_DATE
     nullptr,  // METHODS_REGEXP
     &STRING_METHODS,  // METHODS_STRING
-    nullptr,  // METHODS_ARRAY
-    nullptr,  // METHODS_KEYED_ARRAY
+    &ARRAY_METHODS,        // METHODS_ARRAY
+    &KEYED_ARRAY_METHODS,  // METHODS_KEYED_ARRAY
 };
 
 const HashMethodCaller hash_method_caller = call_hash_method;

@@ -31,7 +31,7 @@ function main() {
   try { Hash(1); } catch (e) { console.log(e.name, e.message); }
   try { Math.maximum(1, 2); } catch (e) { console.log(e.name, e.message); }
   try { "abc".toString(); } catch (e) { console.log(e.name, e.message); }
-  try { [1].push(2); } catch (e) { console.log(e.name, e.message); }
+  try { [1].plus(2); } catch (e) { console.log(e.name, e.message); }
   try { ({a: 1}).values(); } catch (e) { console.log(e.name, e.message); }
   try { Object.values({}); } catch (e) { console.log(e.name, e.message); }
   console.log("converters without arguments", Number(), String(), typeof String());

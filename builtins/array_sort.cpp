@@ -1,0 +1,194 @@
+// Array sort: by the elements' texts or by a script comparator of two parameters. The sort
+// runs over a held copy of the element handles, so a comparator that raises or changes the
+// array leaves the array sound; the sorted order is stored back only when the sort finishes.
+#include "builtins/array_sort.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/calls.h"
+#include "engine/errors.h"
+#include "engine/value_text.h"
+
+namespace {
+
+constexpr int32_t TEXT_BUFFER_BYTES = 2048;
+
+// The comparator of the sort running now. A sort started inside a comparator puts the outer
+// one back when it ends, so the outer sort goes on with its own comparator.
+struct SortComparator {
+    ValueHandle function = VALUE_UNDEFINED;
+};
+SortComparator sort_comparator;
+
+struct ComparatorScope {
+    SortComparator saved;
+    explicit ComparatorScope(ValueHandle function) : saved(sort_comparator)
+    {
+        sort_comparator.function = add_ref(function);
+    }
+    ComparatorScope(const ComparatorScope&) = delete;
+    ComparatorScope& operator=(const ComparatorScope&) = delete;
+    ~ComparatorScope()
+    {
+        drop_ref_keep(sort_comparator.function);  // the call's argument: disposed of by the caller
+        sort_comparator = saved;
+    }
+};
+
+// One reference on every element being sorted, taken at the start and given back on every
+// way out; the receiver is held too, and stays a temporary if it was one.
+class SortSnapshot {
+public:
+    explicit SortSnapshot(ValueHandle array) : array_(add_ref(array))
+    {
+        const uint8_t* cell = cell_ptr(array);
+        int32_t n = load_i32(cell + 8);
+        const uint8_t* items = storage_ptr(load_u32(cell + 4));
+        values.reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; i++)
+            values.push_back(add_ref(load_u32(items + 4 * i)));
+    }
+    SortSnapshot(const SortSnapshot&) = delete;
+    SortSnapshot& operator=(const SortSnapshot&) = delete;
+    ~SortSnapshot()
+    {
+        for (ValueHandle value : values)
+            release_value(value);
+        drop_ref_keep(array_);
+    }
+    std::vector<ValueHandle> values;
+
+private:
+    ValueHandle array_;
+};
+
+// Runs the comparator on a and b and maps its result: an Integer as it is, a Float by its
+// sign (NaN counts as less), anything else 0. No returned value raises 2540.
+int32_t call_sort_comparator(ValueHandle a, ValueHandle b)
+{
+    ValueHandle args[2] = {add_ref(a), add_ref(b)};  // taken over by the call
+    ValueHandle result = call_script_function(sort_comparator.function, args, 2, 0);
+    if (result == VALUE_UNDEFINED)
+        raise_eval_error(2540, "ソートでの比較結果不正");
+    int32_t order = 0;
+    if (value_type(result) == TYPE_INTEGER) {
+        order = integer_value(result);
+    } else if (value_type(result) == TYPE_DOUBLE) {
+        double d = double_value(result);
+        order = d > 0 ? 1 : d == 0 ? 0 : -1;
+    }
+    free_if_unreferenced(result);
+    return order;
+}
+
+int32_t compare_by_comparator(ValueHandle a, ValueHandle b) { return call_sort_comparator(a, b); }
+
+// Unsigned bytes up to the first difference or the first NUL.
+int32_t compare_as_text(const std::string& a, const std::string& b)
+{
+    return std::strcmp(a.c_str(), b.c_str());
+}
+
+std::string element_text(ValueHandle value)
+{
+    char initial[TEXT_BUFFER_BYTES];
+    TextBuffer buffer(initial, sizeof initial);
+    int32_t length;
+    const char* text = value_to_text(value, &length, buffer);
+    return std::string(text, static_cast<size_t>(length));
+}
+
+// A bottom-up merge sort of the positions 0 .. n − 1: it reads only inside its two lists
+// whatever the comparison answers, which a comparator need not keep consistent.
+template <class Compare>
+std::vector<int32_t> sort_positions(int32_t n, Compare compare)
+{
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; i++)
+        order[i] = i;
+    std::vector<int32_t> merged(static_cast<size_t>(n));
+    for (int64_t width = 1; width < n; width *= 2) {
+        for (int64_t low = 0; low < n; low += 2 * width) {
+            int64_t middle = low + width < n ? low + width : n;
+            int64_t high = low + 2 * width < n ? low + 2 * width : n;
+            int64_t i = low, j = middle, k = low;
+            while (i < middle && j < high)
+                merged[k++] = compare(order[i], order[j]) > 0 ? order[j++] : order[i++];
+            while (i < middle)
+                merged[k++] = order[i++];
+            while (j < high)
+                merged[k++] = order[j++];
+        }
+        order.swap(merged);
+    }
+    return order;
+}
+
+// Replaces the array's elements by the sorted values. The comparator may have changed the
+// array meanwhile: its elements then are released and the sorted ones stored in their place.
+void store_sorted(ValueHandle array, const std::vector<ValueHandle>& values, const std::vector<int32_t>& order)
+{
+    auto n = static_cast<int32_t>(order.size());
+    for (int32_t i = 0; i < n; i++)
+        add_ref(values[order[i]]);
+    uint8_t* cell = cell_ptr(array);
+    if (load_i32(cell + 12) < n) {  // never smaller than at the start; kept for safety
+        uint8_t* items;
+        StorageHandle storage;
+        try {
+            storage = alloc_storage(4 * (n + 10), &items);
+        } catch (...) {
+            for (int32_t i = 0; i < n; i++)
+                release_value(values[order[i]]);
+            throw;
+        }
+        std::memcpy(items, storage_ptr(load_u32(cell + 4)), 4 * static_cast<size_t>(load_i32(cell + 8)));
+        free_storage(load_u32(cell + 4));
+        store_u32(cell + 4, storage);
+        store_i32(cell + 12, n + 10);
+    }
+    std::vector<ValueHandle> previous;
+    int32_t count = load_i32(cell + 8);
+    uint8_t* items = storage_ptr(load_u32(cell + 4));
+    previous.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; i++)
+        previous.push_back(load_u32(items + 4 * i));
+    for (int32_t i = 0; i < n; i++)
+        store_u32(items + 4 * i, values[order[i]]);
+    store_i32(cell + 8, n);
+    for (ValueHandle value : previous)
+        release_value(value);
+}
+
+}  // namespace
+
+ValueHandle array_sort(const MethodCall& call)
+{
+    if (call.argc == 1) {
+        ValueHandle function = call.args[0];
+        if (value_type(function) != TYPE_FUNCTION)
+            raise_eval_error(2545, "引数不正(非関数)");
+        if (cell_ptr(function)[2] != 2)
+            raise_eval_error(2550, "引数の個数不正");
+    }
+    SortSnapshot snapshot(call.receiver);
+    const std::vector<ValueHandle>& values = snapshot.values;
+    auto n = static_cast<int32_t>(values.size());
+    if (n < 2)
+        return call.receiver;
+    std::vector<int32_t> order;
+    if (call.argc == 1) {
+        ComparatorScope scope(call.args[0]);
+        order = sort_positions(n, [&](int32_t a, int32_t b) { return compare_by_comparator(values[a], values[b]); });
+    } else {
+        std::vector<std::string> texts;  // each text once, not once per comparison
+        texts.reserve(static_cast<size_t>(n));
+        for (ValueHandle value : values)
+            texts.push_back(element_text(value));
+        order = sort_positions(n, [&](int32_t a, int32_t b) { return compare_as_text(texts[a], texts[b]); });
+    }
+    store_sorted(call.receiver, values, order);
+    return call.receiver;
+}

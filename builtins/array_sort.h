@@ -1,0 +1,8 @@
+// The sort method of dense arrays.
+#pragma once
+
+#include "engine/builtin_method_table.h"
+
+// sort([comparator]): sorts the receiver's elements by their text or by the comparator, a
+// Function of two parameters; returns the receiver.
+ValueHandle array_sort(const MethodCall& call);

@@ -4,6 +4,7 @@
 
 #include "builtins/array_methods.h"
 #include "builtins/builtin_tables.h"
+#include "builtins/date_methods.h"
 #include "engine/builtin_method_table.h"
 #include "engine/errors.h"
 
@@ -13,9 +14,9 @@ const BuiltinMethodTable* const METHOD_TABLES[METHOD_KIND_COUNT] = {
     &MATH_METHODS,  // METHODS_MATH
     &OBJECT_STATICS,  // METHODS_OBJECT_STATICS
     &NUMBER_METHODS,  // METHODS_NUMBER
-    nullptr,  // METHODS_DATE_STATICS
+    &DATE_STATICS,  // METHODS_DATE_STATICS
     &STRING_STATICS,  // METHODS_STRING_STATICS
-    nullptr,  // METHODS_DATE
+    &DATE_METHODS,  // METHODS_DATE
     nullptr,  // METHODS_REGEXP
     &STRING_METHODS,  // METHODS_STRING
     &ARRAY_METHODS,        // METHODS_ARRAY

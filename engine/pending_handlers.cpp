@@ -9,7 +9,6 @@
 
 NOT_BUILT(aggregate_query, "sql_aggregate")
 NOT_BUILT(close_database, "closeDb")
-NOT_BUILT(date_construct, "Date (not produced)")
 NOT_BUILT(execute_statement, "execute")
 NOT_BUILT(map_records, "record_map")
 NOT_BUILT(open_database, "openDb")

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builtins/date_text.h"
 #include "engine/errors.h"
 #include "engine/name_table.h"
 #include "engine/number_conversion.h"
@@ -75,8 +76,16 @@ void put_text(TextBuffer& buffer, const char* bytes, int32_t n)
 
 void put_char(TextBuffer& buffer, char c) { put_text(buffer, &c, 1); }
 
-// Date and RegExp values have no text form yet: no such value can be made so far.
-[[noreturn]] void append_date_text(ValueHandle, TextBuffer&, int type_error) { raise_type_error(type_error); }
+// A Date's date and time of day, with the milliseconds when they are not 0.
+void append_date_text(ValueHandle value, TextBuffer& buffer, int)
+{
+    constexpr int32_t DATE_TEXT_BYTES = 3072;
+    char text[DATE_TEXT_BYTES];
+    int32_t n = format_date_text(value, text, DATE_TEXT_BYTES);
+    put_text(buffer, text, n < DATE_TEXT_BYTES ? n : DATE_TEXT_BYTES - 1);
+}
+
+// RegExp values have no text form yet: no such value can be made so far.
 [[noreturn]] void append_regexp_text(ValueHandle, TextBuffer&, int type_error) { raise_type_error(type_error); }
 
 // A pair key: the decimal index of an index key, else the name's text.
@@ -124,6 +133,7 @@ __attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuffer&
         return;
     case TYPE_DATE:
         append_date_text(value, buffer, form.type_error);
+        return;
     case TYPE_ERROR: {
         ErrorFields fields = error_fields(value);
         reserve_text(buffer, static_cast<int64_t>(fields.code_length) + 1 + fields.message_length);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "builtins/date_text.h"
 #include "engine/errors.h"
 #include "engine/name_table.h"
 #include "engine/number_conversion.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int32_t FIELD_BUFFER_BYTES = 12288;
 constexpr int32_t NAME_BUFFER_BYTES = 4096;
+constexpr int32_t DATE_ELEMENT_BYTES = 50;
 constexpr char ALERT_NAME_FIELD[] = "s219XYZBCA_ALERT_ABCZYX";
 
 // The CountedText of a NUL-ended text.
@@ -48,6 +50,14 @@ int32_t string_field(ValueHandle string, RecordText& record)
     EncodedText field(string_text(string));
     append_chunked_text(record, field.text(), field.length);
     return field.length;
+}
+
+// The CountedText of a Date's text, written into the caller's buffer first.
+void date_field(ValueHandle date, char* text, int32_t size, RecordText& record)
+{
+    format_date_text(date, text, size);
+    EncodedText field(text);
+    append_chunked_text(record, field.text(), field.length);
 }
 
 // Starts a nested record's reference name: "^A" or "^H" and the run's next number.
@@ -165,8 +175,12 @@ void encode_front_field(ValueHandle value, RecordText& record)
         send_hash_record(field, 10, value);
         append_chunked_text(record, field, 10);
         return;
+    case TYPE_DATE: {
+        char text[DATE_ELEMENT_BYTES];
+        date_field(value, text, DATE_ELEMENT_BYTES, record);
+        return;
+    }
     default:
-        // Dates are sent as their text once Date values exist; no other kind has a field.
         raise_eval_error(1215, "フロントエンドに送信するデータの型不正(%d)", type);
     }
 }
@@ -237,13 +251,13 @@ void send_named_value(const char* name, ValueHandle value)
         value_text = field;
         break;
     case TYPE_STRING:
+    case TYPE_DATE:
     case TYPE_ARRAY:
     case TYPE_OBJECT:
         break;
     case TYPE_KEYED:
         raise_eval_error(1330, "フロントエンドへ送信するデータの型不正");
     default:
-        // Dates are sent as their text once Date values exist; no other kind has a field.
         raise_eval_error(1335, "フロントエンドへ送信するデータの型不正");
     }
     EncodedText name_field(name);
@@ -268,6 +282,9 @@ void send_named_value(const char* name, ValueHandle value)
         }
     } else if (type == TYPE_STRING) {
         string_field(value, record);
+    } else if (type == TYPE_DATE) {
+        char text[FIELD_BUFFER_BYTES];
+        date_field(value, text, FIELD_BUFFER_BYTES, record);
     } else {
         append_chunked_text(record, value_text, value_length);
     }

@@ -99,9 +99,7 @@ TEST_F(ValueText, ValuesWithoutTextRaise)
 {
     ValueHandle function;
     alloc_cell(TYPE_FUNCTION, &function, 0);
-    ValueHandle date;
-    alloc_cell(TYPE_DATE, &date, 0);
-    for (ValueHandle value : {function, make_index_key(3), make_handle(4, 0), date, record_value(TYPE_REGEXP)}) {
+    for (ValueHandle value : {function, make_index_key(3), make_handle(4, 0), record_value(TYPE_REGEXP)}) {
         SCOPED_TRACE(value);
         ScriptJump plain = expect_jump([&] { plain_text(value); });
         EXPECT_EQ(raised_code(plain), "2522");
@@ -113,6 +111,24 @@ TEST_F(ValueText, ValuesWithoutTextRaise)
         ScriptJump element = expect_jump([&] { plain_text(array_of({make_integer(1), value})); });
         EXPECT_EQ(raised_code(element), "2520");
     }
+}
+
+// A Date's text is its calendar fields, with the milliseconds only when they are not 0, and
+// is never quoted, also as an element.
+TEST_F(ValueText, DateTextShowsMillisecondsOnlyWhenSet)
+{
+    ValueHandle date;
+    uint8_t* cell = alloc_cell(TYPE_DATE, &date, 0);
+    cell[1] = 0;   // January
+    cell[2] = 10;  // hour
+    cell[3] = 15 | 1 << 5;
+    cell[4] = 30;
+    cell[5] = 5;
+    store_u16(cell + 6, 2024);
+    EXPECT_EQ(plain_text(date), "2024-01-15 10:30:05");
+    EXPECT_EQ(appended_text(date, 1), "2024-01-15 10:30:05");
+    store_u32(cell + 8, 7);
+    EXPECT_EQ(plain_text(array_of({date})), "[2024-01-15 10:30:05.007]");
 }
 
 TEST_F(ValueText, PlainTextUsesCallerBufferWhileItFits)

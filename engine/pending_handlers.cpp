@@ -9,13 +9,7 @@
 
 NOT_BUILT(aggregate_query, "sql_aggregate")
 NOT_BUILT(date_construct, "Date (not produced)")
-NOT_BUILT(execute_statement, "execute")
 NOT_BUILT(map_records, "record_map")
 NOT_BUILT(regexp_construct, "RegExp(...)")
-NOT_BUILT(select_into_variables, "selectInto")
-NOT_BUILT(select_pairs_as_hash, "record_hash")
-NOT_BUILT(select_rows, "select")
-NOT_BUILT(select_rows_as_hashes, "selectHash")
 NOT_BUILT(send_named_table_to_front, "selectHashToFront")
 NOT_BUILT(send_table_to_front, "selectToFront")
-NOT_BUILT(test_rows_exist, "selectExists")

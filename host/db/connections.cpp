@@ -139,6 +139,9 @@ void rollback_all_connections()
         sqlite3* database;
         std::memcpy(&database, slot + CONNECTION_DATABASE, sizeof database);
         exec_sql(database, "rollback", nullptr);
+        // Closed as well, so that the library's memory and file locks go back before exit.
+        sqlite.close(database);
+        set_database(slot, nullptr);
         slot = nullptr;
         CONNECTION_TABLE.count--;
     }

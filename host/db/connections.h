@@ -29,6 +29,7 @@ sqlite3* require_open_connection(ValueHandle connection);
 // Binds the library when needed, opens the database, begins its transaction and
 // registers the connection.
 void connect_database(ValueHandle connection, const char* library_text, const char* database_path);
+// Rolls back and closes every registered connection and empties the table.
 void rollback_all_connections();
 // The text with every '/' written as '\', in one static buffer of at most 255 bytes.
 const char* make_backslash_path(const char* text);

@@ -1,0 +1,352 @@
+// The database statements that read and change rows: execute, select, selectExists,
+// selectHash, record_hash and selectInto, all over run_query but execute.
+#include "host/db/queries.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "builtins/array_building.h"
+#include "engine/errors.h"
+#include "engine/evaluator.h"
+#include "engine/name_table.h"
+#include "engine/operand_guard.h"
+#include "engine/value_place.h"
+#include "host/db/connections.h"
+#include "host/db/sqlite_binding.h"
+
+namespace {
+
+constexpr int32_t COLUMN_LIMIT = 256;
+constexpr int32_t COLUMN_NAME_LIMIT = 511;
+
+// A prepared statement, finalized on every way out that did not finalize it already.
+struct PreparedStatement {
+    sqlite3_stmt* statement = nullptr;
+    PreparedStatement() = default;
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+    ~PreparedStatement()
+    {
+        if (statement != nullptr)
+            sqlite.finalize(statement);
+    }
+    int finalize()
+    {
+        int result = sqlite.finalize(statement);
+        statement = nullptr;
+        return result;
+    }
+};
+
+[[noreturn]] void raise_database_error(int code, const char* format, sqlite3* database)
+{
+    raise_eval_error(code, format, sqlite.errcode(database), sqlite.errmsg(database));
+}
+
+void prepare_statement(sqlite3* database, ValueHandle sql, PreparedStatement* prepared, int code)
+{
+    const char* text = sql_text(sql);
+    int length = static_cast<int>(load_u32(sql_record(sql) + SQL_TEXT_LENGTH));
+    if (sqlite.prepare_v2(database, text, length + 1, &prepared->statement, nullptr) != 0) {
+        prepared->statement = nullptr;
+        raise_database_error(code, "Sqlite:sqlite3_prepare_v2(%d:%s)", database);
+    }
+}
+
+// Records the cells of the row that sqlite3_step made ready.
+void read_row_cells(sqlite3_stmt* statement, RowBuffer* rows)
+{
+    int32_t position = 0;
+    for (int32_t j = 0; j < rows->column_count; j++) {
+        int type = sqlite.column_type(statement, j);
+        rows->types[j] = static_cast<uint8_t>(type == 1 ? 1 : type == 2 ? 2 : 3);
+        const unsigned char* text = sqlite.column_text(statement, j);
+        int32_t bytes = sqlite.column_bytes(statement, j);
+        if (bytes < 0 || text == nullptr)
+            bytes = 0;
+        if (static_cast<size_t>(position + bytes + 4) >= rows->text.size())
+            rows->text.resize(rows->text.size() + static_cast<size_t>(bytes) + 4096);
+        rows->offsets[j] = position;
+        rows->lengths[j] = bytes;
+        if (bytes > 0)
+            std::memcpy(rows->text.data() + position, text, static_cast<size_t>(bytes));
+        rows->text[static_cast<size_t>(position + bytes)] = 0;
+        position += bytes + 2;
+    }
+}
+
+ValueHandle take_array(std::vector<ValueHandle>* values)
+{
+    auto n = static_cast<int32_t>(values->size());
+    ValueHandle array = make_empty_array(n);
+    for (ValueHandle v : *values)
+        append_element(array, v);  // the reference moves into the array
+    values->clear();
+    return array;
+}
+
+int collect_row_array(RowBuffer* rows, int32_t, QuerySink* sink)
+{
+    std::vector<ValueHandle> cells;
+    struct CellOwner {
+        std::vector<ValueHandle>* cells;
+        ~CellOwner()
+        {
+            for (ValueHandle v : *cells)
+                release_value(v);
+        }
+    } owner{&cells};
+    for (int32_t j = 0; j < rows->column_count; j++)
+        cells.push_back(add_ref(make_cell_value(rows, j)));
+    sink->values.push_back(add_ref(take_array(&cells)));
+    return 0;
+}
+
+int collect_row_hash(RowBuffer* rows, int32_t, QuerySink* sink)
+{
+    std::vector<uint32_t> records;
+    struct CellOwner {
+        std::vector<uint32_t>* records;
+        ~CellOwner()
+        {
+            for (size_t i = 1; i < records->size(); i += 2)
+                free_if_unreferenced((*records)[i]);
+        }
+    } owner{&records};
+    for (int32_t j = 0; j < rows->column_count; j++) {
+        records.push_back(sink->column_keys[static_cast<size_t>(j)]);
+        records.push_back(make_cell_value(rows, j));
+    }
+    sink->values.push_back(add_ref(make_object(records.data(), rows->column_count)));
+    return 0;
+}
+
+int collect_hash_pair(RowBuffer* rows, int32_t, QuerySink* sink)
+{
+    const char* key = rows->text.data() + rows->offsets[0];
+    uint32_t id = intern_text(key, rows->lengths[0]);
+    ValueHandle value = rows->column_count > 1 ? make_cell_value(rows, 1) : VALUE_UNDEFINED;
+    sink->pairs.push_back(id);
+    sink->pairs.push_back(add_ref(value));
+    return 0;
+}
+
+ValueHandle run_select_rows(uint8_t* op, bool exists_only)
+{
+    ValueHandle connection;
+    SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, nullptr));
+    BindBuffer binds;
+    render_named_binds(sql.sql, &binds);
+    RowBuffer rows;
+    QuerySink sink;
+    sink.row_callback = collect_row_array;
+    int32_t count = run_query(connection, sql.sql, QUERY_ROWS, &binds, &rows, &sink);
+    if (exists_only)
+        return count > 0 ? VALUE_TRUE : VALUE_FALSE;
+    return take_array(&sink.values);
+}
+
+}  // namespace
+
+QuerySink::~QuerySink()
+{
+    for (ValueHandle v : values)
+        release_value(v);
+    for (size_t i = 1; i < pairs.size(); i += 2)
+        release_value(pairs[i]);
+}
+
+ValueHandle make_cell_value(const RowBuffer* rows, int32_t column)
+{
+    const char* text = rows->text.data() + rows->offsets[column];
+    switch (rows->types[column]) {
+    case 1: {
+        long long n = std::strtoll(text, nullptr, 10);
+        if (n > INT32_MAX)
+            n = INT32_MAX;
+        if (n < INT32_MIN)
+            n = INT32_MIN;
+        return make_integer(static_cast<int32_t>(n));
+    }
+    case 2:
+        return make_double(std::strtod(text, nullptr));
+    default:
+        return make_string(text, rows->lengths[column]);
+    }
+}
+
+int32_t run_query(ValueHandle connection, ValueHandle sql, int mode, BindBuffer* binds, RowBuffer* rows,
+                  QuerySink* sink)
+{
+    if (sql_numbered_count(sql) > 0)
+        raise_eval_error(1275, "バインド不正");
+    sqlite3* database = require_open_connection(connection);
+    PreparedStatement prepared;
+    prepare_statement(database, sql, &prepared, 4465);
+    bind_named_markers(database, prepared.statement, sql, binds);
+    int32_t columns = sqlite.column_count(prepared.statement);
+    if (columns >= COLUMN_LIMIT)
+        raise_eval_error(4470, "カラム数が多すぎます(MAX 256)");
+    rows->column_count = columns;
+    if (mode == QUERY_INTO && columns != sink->destinations)
+        raise_eval_error(4475, "引数とカラム数が不一致");
+    if (mode == QUERY_HASHES) {
+        for (int32_t j = 0; j < columns; j++) {
+            const char* name = sqlite.column_name(prepared.statement, j);
+            if (name == nullptr)
+                raise_database_error(4577, "sqlite3 カラム名取得エラー(%d:%s)", database);
+            auto length = static_cast<int32_t>(strnlen(name, COLUMN_NAME_LIMIT));
+            sink->column_keys.push_back(intern_text(name, length));
+        }
+    }
+    int32_t count = 0;
+    while (sqlite.step(prepared.statement) == SQLITE_ROW_READY) {
+        if (mode == QUERY_INTO && count > 0)
+            raise_eval_error(4480, "レコード数不正");
+        read_row_cells(prepared.statement, rows);
+        if (mode != QUERY_INTO && sink->row_callback(rows, count, sink) != 0)
+            raise_eval_error(4485, "メモリ領域が確保できません");
+        if (mode == QUERY_INTO)
+            sink->context = rows;  // the row is read by the caller once the query is done
+        count++;
+    }
+    sink->row_count = count;
+    if (sqlite.reset(prepared.statement) != 0)
+        raise_database_error(4490, "Sqlite:sqlite3_reset(%d:%s)", database);
+    if (prepared.finalize() != 0)
+        raise_database_error(4495, "Sqlite:sqlite3_finalize(%d:%s)", database);
+    return count;
+}
+
+ValueHandle execute_row_batches(ValueHandle connection, ValueHandle sql, const BindBuffer* named,
+                                const BindBuffer* rows, int32_t row_count)
+{
+    sqlite3* database = require_open_connection(connection);
+    PreparedStatement prepared;
+    prepare_statement(database, sql, &prepared, 4445);
+    bind_named_markers(database, prepared.statement, sql, named);
+    int32_t changes = 0;
+    for (int32_t r = 0; r < row_count; r++) {
+        bind_row_markers(database, prepared.statement, sql, rows, r);
+        int result = sqlite.step(prepared.statement);
+        if (result != 0 && result != SQLITE_ALL_DONE)
+            raise_database_error(4450, "Sqlite:sqlite3_step(%d:%s)", database);
+        changes += sqlite.changes(database);
+        if (sqlite.reset(prepared.statement) != 0)
+            raise_database_error(4455, "Sqlite:sqlite3_reset(%d:%s)", database);
+    }
+    if (prepared.finalize() != 0)
+        raise_database_error(4460, "Sqlite:sqlite3_finalize(%d:%s)", database);
+    return changes;
+}
+
+// execute(connection, SQL text[, rows]): the number of rows changed.
+ValueHandle execute_statement(uint8_t* op)
+{
+    ValueHandle connection;
+    SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_STATEMENT, nullptr));
+    BindBuffer named;
+    render_named_binds(sql.sql, &named);
+    sqlite3* database = require_open_connection(connection);
+    int32_t changes;
+    if (operation_count(op) < 3) {
+        if (sql_numbered_count(sql.sql) > 0)
+            raise_eval_error(1275, "バインド不正");
+        if (sql_marker_count(sql.sql) == 0) {
+            ExecError error;
+            if (exec_sql(database, sql_text(sql.sql), &error) != 0)
+                raise_eval_error(4420, "Sqlite:sqlite3_exec(sql:%s)", error.text);
+            changes = sqlite.changes(database);
+        } else {
+            PreparedStatement prepared;
+            prepare_statement(database, sql.sql, &prepared, 4425);
+            bind_named_markers(database, prepared.statement, sql.sql, &named);
+            int result = sqlite.step(prepared.statement);
+            if (result != 0 && result != SQLITE_ALL_DONE)
+                raise_database_error(4430, "Sqlite:sqlite3_step(%d:%s)", database);
+            changes = sqlite.changes(database);
+            if (sqlite.reset(prepared.statement) != 0)
+                raise_database_error(4435, "Sqlite:sqlite3_reset(%d:%s)", database);
+            if (prepared.finalize() != 0)
+                raise_database_error(4440, "Sqlite:sqlite3_finalize(%d:%s)", database);
+        }
+    } else {
+        OperandGuard rows_value(evaluate(operation_operand(op, 2)));
+        if (value_type(rows_value.value) != TYPE_ARRAY)
+            raise_eval_error(1270, "SQL関数の最終引数不正");
+        BindBuffer rows;
+        int32_t row_count = render_batch_binds(&rows, rows_value.value, sql.sql);
+        if (row_count < 0)
+            raise_eval_error(1270, "SQL関数の最終引数不正");
+        changes = execute_row_batches(connection, sql.sql, &named, &rows, row_count);
+    }
+    return make_integer(changes);
+}
+
+ValueHandle select_rows(uint8_t* op) { return run_select_rows(op, false); }
+ValueHandle test_rows_exist(uint8_t* op) { return run_select_rows(op, true); }
+
+// selectHash(connection, query): an Array of one Object per row, keyed by column name.
+ValueHandle select_rows_as_hashes(uint8_t* op)
+{
+    ValueHandle connection;
+    SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, nullptr));
+    BindBuffer binds;
+    render_named_binds(sql.sql, &binds);
+    RowBuffer rows;
+    QuerySink sink;
+    sink.row_callback = collect_row_hash;
+    run_query(connection, sql.sql, QUERY_HASHES, &binds, &rows, &sink);
+    return take_array(&sink.values);
+}
+
+// record_hash(connection, query): one Object of first-column text -> second-column value.
+ValueHandle select_pairs_as_hash(uint8_t* op)
+{
+    ValueHandle connection;
+    SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, nullptr));
+    BindBuffer binds;
+    render_named_binds(sql.sql, &binds);
+    RowBuffer rows;
+    QuerySink sink;
+    sink.row_callback = collect_hash_pair;
+    run_query(connection, sql.sql, QUERY_ROWS, &binds, &rows, &sink);
+    auto n = static_cast<int32_t>(sink.pairs.size() / 2);
+    ValueHandle object = make_object(sink.pairs.data(), n);  // adds the object's own references
+    return object;
+}
+
+// selectInto(connection, query, destination, ...): the one row's cells stored into the
+// destinations; the number of rows read.
+ValueHandle select_into_variables(uint8_t* op)
+{
+    ValueHandle connection;
+    SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, nullptr));
+    int32_t n = operation_count(op);
+    std::vector<ValuePlace> places;
+    for (int32_t i = 2; i < n; i++) {
+        clear_value_ptr();
+        free_if_unreferenced(evaluate(operation_operand(op, i)));
+        if (value_ptr.kind == VALUE_PTR_NONE)
+            raise_eval_error(1280, "関数selIntoの値設定先不正");
+        places.push_back(value_ptr);
+    }
+    BindBuffer binds;
+    render_named_binds(sql.sql, &binds);
+    RowBuffer rows;
+    QuerySink sink;
+    sink.destinations = n - 2;
+    int32_t count = run_query(connection, sql.sql, QUERY_INTO, &binds, &rows, &sink);
+    if (count > 0) {
+        for (int32_t j = 0; j < sink.destinations; j++) {
+            ValuePlace& place = places[static_cast<size_t>(j)];
+            ValueHandle value = make_cell_value(&rows, j);
+            if (!resolve_place_again(&place)) {
+                free_if_unreferenced(value);
+                continue;
+            }
+            store_into_place(place, add_ref(value));
+        }
+    }
+    return make_integer(count);
+}

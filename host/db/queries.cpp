@@ -4,12 +4,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "builtins/array_building.h"
 #include "engine/errors.h"
 #include "engine/evaluator.h"
 #include "engine/name_table.h"
+#include "engine/handle_list.h"
 #include "engine/operand_guard.h"
+#include "engine/scopes.h"
+#include "engine/source_scanner.h"
+#include "engine/statement_compiler.h"
+#include "engine/tokenizer.h"
 #include "engine/value_place.h"
 #include "host/db/connections.h"
 #include "host/db/sqlite_binding.h"
@@ -206,8 +212,6 @@ int32_t run_query(ValueHandle connection, ValueHandle sql, int mode, BindBuffer*
         read_row_cells(prepared.statement, rows);
         if (mode != QUERY_INTO && sink->row_callback(rows, count, sink) != 0)
             raise_eval_error(4485, "メモリ領域が確保できません");
-        if (mode == QUERY_INTO)
-            sink->context = rows;  // the row is read by the caller once the query is done
         count++;
     }
     sink->row_count = count;
@@ -349,4 +353,142 @@ ValueHandle select_into_variables(uint8_t* op)
         }
     }
     return make_integer(count);
+}
+
+namespace {
+
+constexpr char RECORD_COLUMN_NAME[] = "_c__o__l__m_";
+
+// The statement text of record_map with each %N written as the row local: %0 the whole row,
+// %N its element N - 1. Records the highest N.
+std::string rewrite_record_map_text(const char* text, int32_t* highest)
+{
+    std::string out;
+    std::string source(text);
+    const char* start = source.c_str();
+    const char* resume = start;
+    *highest = 0;
+    for (char* p = find_unquoted_char(resume, '%'); p != nullptr; p = find_unquoted_char(resume, '%')) {
+        out.append(resume, static_cast<size_t>(p - resume));
+        const char* q = p + 1;
+        if (*q < '0' || *q > '9')
+            raise_eval_error(1290, "DB拡張関数の文字列不正");
+        int32_t n = 0;
+        while (*q >= '0' && *q <= '9') {
+            if (n < 100000)
+                n = n * 10 + (*q - '0');
+            q++;
+        }
+        out += RECORD_COLUMN_NAME;
+        if (n > 0)
+            out += "[" + std::to_string(n - 1) + "]";
+        if (n > *highest)
+            *highest = n;
+        resume = q;
+    }
+    out += resume;
+    return out;
+}
+
+struct RecordMapState {
+    HandleList* statements;
+    int32_t slot;
+};
+
+int run_record_map_row(RowBuffer* rows, int32_t, QuerySink* sink)
+{
+    auto* state = static_cast<RecordMapState*>(sink->context);
+    if (rows->column_count < rows->highest_column)
+        raise_eval_error(1285, "record_map関数でStatement中ののColumn Index不正");
+    std::vector<ValueHandle> cells;
+    for (int32_t j = 0; j < rows->column_count; j++)
+        cells.push_back(add_ref(make_cell_value(rows, j)));
+    ValueHandle row = add_ref(take_array(&cells));
+    locals.slots[state->slot].value = row;
+    struct RowRelease {
+        int32_t slot;
+        ~RowRelease()
+        {
+            ValueHandle row = locals.slots[slot].value;
+            locals.slots[slot].value = VALUE_UNDEFINED;
+            release_value(row);
+        }
+    } release{state->slot};
+    for (int32_t i = 0; i < state->statements->count; i++)
+        free_if_unreferenced(evaluate(state->statements->items[i]));
+    return 0;
+}
+
+// The compile state that the record_map text borrows, put back on every way out.
+struct RecordMapCompileScope {
+    int module = loading_module;
+    uint16_t line = parse_line;
+    const char* start = line_start;
+    uint8_t mark = compile_mark;
+    RecordMapCompileScope() = default;
+    RecordMapCompileScope(const RecordMapCompileScope&) = delete;
+    RecordMapCompileScope& operator=(const RecordMapCompileScope&) = delete;
+    ~RecordMapCompileScope()
+    {
+        loading_module = module;
+        parse_line = line;
+        line_start = start;
+        compile_mark = mark;
+    }
+};
+
+}  // namespace
+
+// record_map(connection, query, statement text): the text's statements run once per row
+// with the row in the local _c__o__l__m_ (%N in the text).
+ValueHandle map_records(uint8_t* op)
+{
+    ValueHandle connection;
+    SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, nullptr));
+    BindBuffer binds;
+    render_named_binds(sql.sql, &binds);
+    RowBuffer rows;
+    std::string text;
+    {
+        OperandGuard statement_text(evaluate(operation_operand(op, 2)));
+        if (value_type(statement_text.value) != TYPE_STRING)
+            raise_eval_error(1295, "record_map関数の引数不正");
+        text = rewrite_record_map_text(string_text(statement_text.value), &rows.highest_column);
+    }
+    uint32_t inline_items[64];
+    HandleList statements{64, 0, 0, inline_items};
+    struct StatementOwner {
+        HandleList* list;
+        ~StatementOwner()
+        {
+            for (int32_t i = 0; i < list->count; i++)
+                release_value(list->items[i]);
+            free_handle_list(list);
+        }
+    } owner{&statements};
+    {
+        RecordMapCompileScope scope;
+        loading_module = running_module;
+        parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
+        line_start = text.data();
+        compile_mark = 0x80;
+        compile_statement_list(text.data(), &statements, true, true);
+    }
+    if (statements.count == 0)
+        raise_eval_error(1300, "record_map関数の引数不正");
+    ScopeState saved = save_scope_state();
+    struct ScopeRestore {
+        ScopeState state;
+        ~ScopeRestore() { restore_scope_state(state); }
+    } restore{saved};
+    RecordMapState state{&statements, push_local(ID_RECORD_COLUMN, VALUE_UNDEFINED)};
+    // Outside every block the lookup reads no locals: the row local counts as a block of its
+    // own, so that top-level code sees it too.
+    if (block_depth == 0)
+        block_depth = 1;
+    QuerySink sink;
+    sink.row_callback = run_record_map_row;
+    sink.context = &state;
+    run_query(connection, sql.sql, QUERY_ROWS, &binds, &rows, &sink);
+    return VALUE_UNDEFINED;
 }

@@ -10,5 +10,3 @@
 NOT_BUILT(aggregate_query, "sql_aggregate")
 NOT_BUILT(date_construct, "Date (not produced)")
 NOT_BUILT(regexp_construct, "RegExp(...)")
-NOT_BUILT(send_named_table_to_front, "selectHashToFront")
-NOT_BUILT(send_table_to_front, "selectToFront")

@@ -2,6 +2,7 @@
 // selectHash, record_hash and selectInto, all over run_query but execute.
 #include "host/db/queries.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,11 +20,13 @@
 #include "engine/value_place.h"
 #include "host/db/connections.h"
 #include "host/db/sqlite_binding.h"
+#include "host/field_codec.h"
 
 namespace {
 
 constexpr int32_t COLUMN_LIMIT = 256;
 constexpr int32_t COLUMN_NAME_LIMIT = 511;
+constexpr int32_t NAME_FIELD_BYTES = 4096;
 
 // A prepared statement, finalized on every way out that did not finalize it already.
 struct PreparedStatement {
@@ -78,6 +81,33 @@ void read_row_cells(sqlite3_stmt* statement, RowBuffer* rows)
             std::memcpy(rows->text.data() + position, text, static_cast<size_t>(bytes));
         rows->text[static_cast<size_t>(position + bytes)] = 0;
         position += bytes + 2;
+    }
+}
+
+// The Z/Y cells of the ready row: "10" for an empty cell, 'N' or 'a' with the length for
+// an INTEGER or FLOAT text, the CountedText of any other text.
+void append_front_cells(sqlite3_stmt* statement, int32_t columns, RecordText* cells)
+{
+    std::vector<char> buffer(NAME_FIELD_BYTES);
+    for (int32_t j = 0; j < columns; j++) {
+        int type = sqlite.column_type(statement, j);
+        const char* text = reinterpret_cast<const char*>(sqlite.column_text(statement, j));
+        int32_t bytes = sqlite.column_bytes(statement, j);
+        if (bytes <= 0 || text == nullptr) {
+            append_chunked_text(*cells, "10", 2);
+        } else if (type == 1 || type == 2) {
+            char head = static_cast<char>((type == 1 ? 'N' : 'a') + bytes);
+            append_chunked_text(*cells, &head, 1);
+            append_chunked_text(*cells, text, bytes);
+        } else {
+            auto needed = static_cast<size_t>(3 * bytes + 18);
+            if (buffer.size() < needed)
+                buffer.resize(needed);
+            char* field;
+            int32_t length = encode_field_in_place(text, bytes, buffer.data(), static_cast<int32_t>(buffer.size()),
+                                                   &field);
+            append_chunked_text(*cells, field, length);
+        }
     }
 }
 
@@ -205,10 +235,27 @@ int32_t run_query(ValueHandle connection, ValueHandle sql, int mode, BindBuffer*
             sink->column_keys.push_back(intern_text(name, length));
         }
     }
+    if (mode == QUERY_FRONT_NAMED_CELLS) {
+        std::vector<char> buffer(NAME_FIELD_BYTES);
+        for (int32_t j = 0; j < columns; j++) {
+            const char* name = sqlite.column_name(prepared.statement, j);
+            if (name == nullptr)
+                raise_database_error(4577, "sqlite3 カラム名取得エラー(%d:%s)", database);
+            char* field;
+            int32_t length = encode_field_in_place(name, static_cast<int32_t>(strnlen(name, COLUMN_NAME_LIMIT)),
+                                                   buffer.data(), NAME_FIELD_BYTES, &field);
+            sink->header.append(field, static_cast<size_t>(length));
+        }
+    }
     int32_t count = 0;
     while (sqlite.step(prepared.statement) == SQLITE_ROW_READY) {
         if (mode == QUERY_INTO && count > 0)
             raise_eval_error(4480, "レコード数不正");
+        if (mode == QUERY_FRONT_CELLS || mode == QUERY_FRONT_NAMED_CELLS) {
+            append_front_cells(prepared.statement, columns, sink->cells);
+            count++;
+            continue;
+        }
         read_row_cells(prepared.statement, rows);
         if (mode != QUERY_INTO && sink->row_callback(rows, count, sink) != 0)
             raise_eval_error(4485, "メモリ領域が確保できません");
@@ -492,3 +539,53 @@ ValueHandle map_records(uint8_t* op)
     run_query(connection, sql.sql, QUERY_ROWS, &binds, &rows, &sink);
     return VALUE_UNDEFINED;
 }
+
+namespace {
+
+int32_t write_count_field(int32_t n, char* out)
+{
+    char digits[16];
+    int k = std::snprintf(digits, sizeof digits, "%d", n);
+    out[0] = static_cast<char>('0' + k);
+    std::memcpy(out + 1, digits, static_cast<size_t>(k));
+    return k + 1;
+}
+
+// The Z or Y record of a query's result under a front-end name; the rows written.
+ValueHandle send_query_table(uint8_t* op, bool with_names)
+{
+    ValueHandle connection;
+    ValueHandle name = VALUE_UNDEFINED;
+    SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, &name));
+    OperandGuard name_guard(name);
+    char name_buffer[1024];
+    char* name_field;
+    int32_t name_length =
+        encode_field_in_place(string_text(name), string_length(name), name_buffer, sizeof name_buffer, &name_field);
+    BindBuffer binds;
+    render_named_binds(sql.sql, &binds);
+    RowBuffer rows;
+    QuerySink sink;
+    RecordText cells;
+    sink.cells = &cells;
+    int32_t count = run_query(connection, sql.sql, with_names ? QUERY_FRONT_NAMED_CELLS : QUERY_FRONT_CELLS, &binds,
+                              &rows, &sink);
+    RecordText record;
+    char head[40];
+    head[0] = with_names ? 'Y' : 'Z';
+    int32_t n = 1 + write_count_field(rows.column_count, head + 1);
+    n += write_count_field(count, head + n);
+    append_chunked_text(record, head, n);
+    append_chunked_text(record, name_field, name_length);
+    write_record_text(record);
+    if (!sink.header.empty())
+        front_write(sink.header.data(), sink.header.size());
+    write_record_text(cells);
+    FRONT_RECORD_COUNTERS.tables++;
+    return make_integer(count);
+}
+
+}  // namespace
+
+ValueHandle send_table_to_front(uint8_t* op) { return send_query_table(op, false); }
+ValueHandle send_named_table_to_front(uint8_t* op) { return send_query_table(op, true); }

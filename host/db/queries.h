@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <string>
+
 #include "engine/value_cells.h"
 #include "host/db/sql_statements.h"
+#include "host/front_output.h"
 
 struct sqlite3_stmt;
 
@@ -35,6 +38,8 @@ struct QuerySink {
     std::vector<ValueHandle> values;
     std::vector<uint32_t> pairs;      // key word, value: record_hash, and the keys of one row
     std::vector<uint32_t> column_keys; // selectHash: the name id of each column
+    RecordText* cells = nullptr;      // Z and Y records: the cells, row by row
+    std::string header;               // Y records: the column-name fields
     int32_t destinations = 0;
     int32_t row_count = 0;
     void* context = nullptr;

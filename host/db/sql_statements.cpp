@@ -69,9 +69,6 @@ struct SqlCompileScope {
 // receives the position after the '}'.
 ValueHandle compile_marker_group(char* open, char** end)
 {
-    SqlCompileScope scope;
-    loading_module = running_module;
-    parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
     char* close = find_closing_bracket(open + 1, '}', '{');
     if (close == nullptr) {
         std::string after(make_snippet(open + 1, 120));
@@ -80,8 +77,12 @@ ValueHandle compile_marker_group(char* open, char** end)
     std::string inner(open + 1, static_cast<size_t>(close - open - 1));
     ValueHandle values[GROUP_VALUE_LIMIT];
     int32_t count = 0;
+    const char* saved_start = line_start;
     line_start = inner.data();
-    compile_mark = 0x80;
+    struct StartRestore {
+        const char* start;
+        ~StartRestore() { line_start = start; }
+    } restore{saved_start};
     char* rest = parse_expression_list(inner.data(), values, GROUP_VALUE_LIMIT, &count, true);
     while (is_blank(*rest))
         rest++;
@@ -137,6 +138,12 @@ size_t append_folded_sql_text(char* destination, size_t capacity, const char* so
 ValueHandle compile_sql_statement(const char* text, int32_t length, int mode, ValueHandle connection)
 {
     std::string source(text, strnlen(text, static_cast<size_t>(length)));
+    // Parse errors of the text name the running module and line; :{...} compiles as run-time
+    // code, with no debugger stop points.
+    SqlCompileScope scope;
+    loading_module = running_module;
+    parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
+    compile_mark = 0x80;
     char* start = source.data();
     char* p = start;
     while (is_blank(*p)) {

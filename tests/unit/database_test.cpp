@@ -176,4 +176,43 @@ TEST_F(DatabaseTest, MarkerLimitAndValuesWithoutBindText)
     }
 }
 
+struct SqlTextCase {
+    std::string sql;
+    int code;  // 0: accepted
+    const char* message_part;
+};
+
+TEST_F(DatabaseTest, SqlTextsRefusedBeforeTheyReachTheLibrary)
+{
+    load("var db = openDb('sqlite', lib, file); var x = 1;");
+    std::string long_word(201, 'w');
+    std::string word_200(200, 'w');
+    const std::vector<SqlTextCase> cases = {
+        {"select 1 as `a:b`, \"d:e\" as f, 'g\\:h'", 0, ""},
+        {"select 1::text", 4465, "Sqlite:sqlite3_prepare_v2(1:unrecognized token: \":\")"},
+        {"sel 1", 4465, "Sqlite:sqlite3_prepare_v2("},  // a beginning of "select" passes as a query
+        {"with q as (select 1) select * from q", 1350, "SQL文不正(関数/select)"},
+        {"selects 1", 1350, "SQL文不正(関数/select)"},
+        {"select :x", 0, ""},
+        {"select :{x", 1130, "ステートメント不正 ('}'なし) {x"},
+        {"select :{x; 2}", 1135, "ステートメント不正 ('2') in {x; 2}"},
+        {"\n\n" + long_word, 1005, "(t.js:3) : 関数・変数名の長さ不正"},
+        {word_200 + " 1", 1350, "関数/select"},
+        {"select :" + long_word, 1005, "関数・変数名の長さ不正"},
+    };
+    for (const SqlTextCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        set_global_variable(intern_text("sql", 3), make_string(c.sql.data(), static_cast<int32_t>(c.sql.size())));
+        std::string statement = "var r = select(db, sql);";
+        if (c.code == 0) {
+            load(statement);
+            continue;
+        }
+        ScriptJump jump = expect_jump([&] { load(statement); });
+        ErrorFields fields = error_fields(jump.value);
+        EXPECT_EQ(std::string(fields.code, fields.code_length), std::to_string(c.code));
+        EXPECT_NE(raised_message(jump).find(c.message_part), std::string::npos) << raised_message(jump);
+    }
+}
+
 }  // namespace

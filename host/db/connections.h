@@ -2,6 +2,7 @@
 // connection still open at the end of the run.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "engine/value_cells.h"
 
@@ -18,7 +19,7 @@ constexpr int CONNECTION_DATABASE = 8;
 inline sqlite3* connection_database(ValueHandle connection)
 {
     sqlite3* database;
-    __builtin_memcpy(&database, value_address(connection) + CONNECTION_DATABASE, sizeof database);
+    std::memcpy(&database, value_address(connection) + CONNECTION_DATABASE, sizeof database);
     return database;
 }
 

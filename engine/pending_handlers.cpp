@@ -8,15 +8,4 @@
     ValueHandle handler(uint8_t*) { raise_eval_error(2015, "評価式不正 '%s'", construct); }
 
 NOT_BUILT(aggregate_query, "sql_aggregate")
-NOT_BUILT(close_database, "closeDb")
-NOT_BUILT(execute_statement, "execute")
-NOT_BUILT(map_records, "record_map")
-NOT_BUILT(open_database, "openDb")
 NOT_BUILT(regexp_construct, "RegExp(...)")
-NOT_BUILT(select_into_variables, "selectInto")
-NOT_BUILT(select_pairs_as_hash, "record_hash")
-NOT_BUILT(select_rows, "select")
-NOT_BUILT(select_rows_as_hashes, "selectHash")
-NOT_BUILT(send_named_table_to_front, "selectHashToFront")
-NOT_BUILT(send_table_to_front, "selectToFront")
-NOT_BUILT(test_rows_exist, "selectExists")

@@ -18,6 +18,7 @@
 #include "host/configuration.h"
 #include "host/entry_call.h"
 #include "host/error_records.h"
+#include "host/db/connections.h"
 #include "host/journal.h"
 #include "host/module_loader.h"
 #include "host/module_table.h"
@@ -75,6 +76,7 @@ void end_run()
 {
     if (configuration.log_file[0] != 0)
         write_journal(configuration.log_file);
+    rollback_all_connections();
 }
 
 }  // namespace

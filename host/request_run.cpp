@@ -16,6 +16,7 @@
 #include "host/entry_call.h"
 #include "host/error_records.h"
 #include "host/front_output.h"
+#include "host/db/connections.h"
 #include "host/journal.h"
 #include "host/module_loader.h"
 #include "host/module_table.h"
@@ -101,6 +102,7 @@ void end_run()
     close_response();
     if (configuration.log_file[0] != 0)
         write_journal(configuration.log_file);
+    rollback_all_connections();
 }
 
 }  // namespace

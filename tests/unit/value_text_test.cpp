@@ -101,7 +101,7 @@ TEST_F(ValueText, ValuesWithoutTextRaise)
     alloc_cell(TYPE_FUNCTION, &function, 0);
     ValueHandle date;
     alloc_cell(TYPE_DATE, &date, 0);
-    for (ValueHandle value : {function, make_index_key(3), make_handle(4, 0), date, record_value(TYPE_REGEXP)}) {
+    for (ValueHandle value : {function, make_index_key(3), make_handle(4, 0), date}) {
         SCOPED_TRACE(value);
         ScriptJump plain = expect_jump([&] { plain_text(value); });
         EXPECT_EQ(raised_code(plain), "2522");

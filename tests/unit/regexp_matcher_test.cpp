@@ -97,6 +97,10 @@ TEST_F(RegexpMatcherTest, MatchPositions)
         {"^$", 0, "", 0, {-1, -1}},
         {"b$", 0, "abab", 0, {3, 4}},
         {"\\u3042+", 0, "xああ", 0, {1, 3}},
+        {"(?:ab)+?c", 0, "ababc", 0, {0, 5}},
+        {"\\d{2,3}?x", 0, "1234x", 0, {1, 5}},
+        {"a{2,}", 0, "aaaa", 0, {0, 4}},
+        {"(?<!a)b", 0, "abcb", 0, {3, 4}},
     };
     for (const MatchCase& c : cases) {
         try {

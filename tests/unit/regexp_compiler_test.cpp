@@ -62,12 +62,10 @@ TEST_F(RegexpCompilerTest, CompiledShapes)
         {"\\w\\W\\d\\D\\s\\S", 0, "22 23 24 25 26 27"},
         {"a)]}", 0, "10'a)]}'"},
         {"(a|b)c", 0, "60#1(11'a' | 11'b') 11'c'"},
+        {"(?xab)", 0, "61(10'ab')"},  // an unknown letter after "(?" gives a plain group
     };
-    for (const ShapeCase& c : cases) {
-        if (!*c.shape)
-            continue;
+    for (const ShapeCase& c : cases)
         EXPECT_EQ(describe_regexp(compile_text(c.pattern, c.options)), c.shape) << c.pattern;
-    }
 }
 
 TEST_F(RegexpCompilerTest, RecordFields)
@@ -115,6 +113,9 @@ TEST_F(RegexpCompilerTest, CompileErrors)
         {"([(])", 4640, "'RegExp'のフォーマット不正 (、)"},
         {"a(?=b)+", 4645, "'RegExp'のフォーマット不正 (?=...)、(?!...)"},
         {"(?=b)a", 4645, "'RegExp'のフォーマット不正 (?=...)、(?!...)"},
+        {"(b)(?=a)", 4645, "'RegExp'のフォーマット不正 (?=...)、(?!...)"},  // one pattern field per node
+        {"(?<=y)x(?=z)", 4645, "'RegExp'のフォーマット不正 (?=...)、(?!...)"},
+        {"(?<=a)(b)", 4650, "'RegExp'のフォーマット不正 (?<=...)。(?<!...)"},
         {"(?<=a)", 4650, "'RegExp'のフォーマット不正 (?<=...)。(?<!...)"},
         {"a**", 4655, "'RegExp'のフォーマット不正 (*)"},
         {"(a)*", 4660, "'RegExp'のフォーマット不正 (*)"},

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "builtins/regexp/regexp_compiler.h"
 #include "engine/character_classes.h"
 #include "engine/errors.h"
 #include "engine/literals.h"
@@ -59,13 +60,6 @@ const BuiltinCallRow* find_builtin_call(uint32_t id)
 [[noreturn]] void raise_bad_argument_count(const char* token_text)
 {
     raise_parse_error(1020, "引数の個数不正 '%s'", make_snippet(token_text, 100));
-}
-
-// The regular-expression engine is not part of this build: a literal is refused here, the
-// one place that will hand the text to the pattern compiler.
-[[noreturn]] void read_regexp_literal(const char* token_text)
-{
-    raise_parse_error(1015, "正規表現リテラルは使用できません(%s)", make_snippet(token_text, 100));
 }
 
 }  // namespace
@@ -323,8 +317,12 @@ char* read_token(char* cursor, TokenSequence& sequence)
         put_operator(sequence, slot, 145, 0);
         return p + 1;
     }
-    if (c == '/' && operator_before)
-        read_regexp_literal(token_text);
+    if (c == '/' && operator_before) {
+        ValueHandle regexp;
+        p = const_cast<char*>(regexp_compile_literal(p + 1, &regexp));
+        put_operand(sequence, slot, regexp, position);
+        return p;
+    }
     if (c == '"' || c == '\'' || c == '`') {
         ValueHandle string;
         p = read_string_literal(p + 1, c, &string);

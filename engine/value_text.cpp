@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/date_text.h"
+#include "builtins/regexp/regexp_source.h"
 #include "engine/errors.h"
 #include "engine/name_table.h"
 #include "engine/number_conversion.h"
@@ -85,8 +86,14 @@ void append_date_text(ValueHandle value, TextBuffer& buffer, int)
     put_text(buffer, text, n < DATE_TEXT_BYTES ? n : DATE_TEXT_BYTES - 1);
 }
 
-// RegExp values have no text form yet: no such value can be made so far.
-[[noreturn]] void append_regexp_text(ValueHandle, TextBuffer&, int type_error) { raise_type_error(type_error); }
+// "/source/" and the option letters.
+void append_regexp_text(ValueHandle value, TextBuffer& buffer)
+{
+    char initial[1024];
+    TextBuffer text(initial, sizeof initial);
+    text.position = write_regexp_value_text(text.text, 0, text.capacity, text.owned, value);
+    put_text(buffer, text.text, text.position);
+}
 
 // A pair key: the decimal index of an index key, else the name's text.
 void append_key_text(uint32_t key, TextBuffer& buffer)
@@ -143,7 +150,8 @@ __attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuffer&
         return;
     }
     case TYPE_REGEXP:
-        append_regexp_text(value, buffer, form.type_error);
+        append_regexp_text(value, buffer);
+        return;
     case TYPE_DOUBLE:
         put_text(buffer, scratch, write_double_text(double_value(value), scratch));
         return;

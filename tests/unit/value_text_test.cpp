@@ -99,7 +99,7 @@ TEST_F(ValueText, ValuesWithoutTextRaise)
 {
     ValueHandle function;
     alloc_cell(TYPE_FUNCTION, &function, 0);
-    for (ValueHandle value : {function, make_index_key(3), make_handle(4, 0), record_value(TYPE_REGEXP)}) {
+    for (ValueHandle value : {function, make_index_key(3), make_handle(4, 0)}) {
         SCOPED_TRACE(value);
         ScriptJump plain = expect_jump([&] { plain_text(value); });
         EXPECT_EQ(raised_code(plain), "2522");

@@ -1,0 +1,565 @@
+// The matcher works find-then-validate on the compiled nodes: it finds the first node on its
+// own, then checks the rest of the list from there, and moves one unit on when the rest
+// fails. Quantified nodes are stretched first and then cut back to where the rest begins
+// after whole repetitions. Groups and lookarounds are searched as patterns of their own.
+// Every position is checked against the subject's length before a unit is read.
+#include "builtins/regexp/regexp_matcher.h"
+
+#include "builtins/regexp/regexp_nodes.h"
+#include "engine/errors.h"
+
+namespace {
+
+// Each node of a list is matched one call deeper than the one before it, and groups nest
+// their searches: the depth is bounded so that a long or deeply nested pattern raises an
+// error instead of overflowing the stack.
+constexpr int MAX_MATCH_DEPTH = 2000;
+int match_depth = 0;
+
+struct MatchDepth {
+    MatchDepth()
+    {
+        if (match_depth >= MAX_MATCH_DEPTH)
+            raise_eval_error(5035, "正規表現の照合の入れ子が深すぎます");
+        ++match_depth;
+    }
+    ~MatchDepth() { --match_depth; }
+};
+
+bool is_word_unit(uint16_t u)
+{
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+}
+bool is_digit_unit(uint16_t u) { return u >= '0' && u <= '9'; }
+bool is_blank_unit(uint16_t u) { return u == 9 || u == 10 || u == 13 || u == 32; }
+
+// One node list being matched against one subject.
+struct NodeList {
+    const uint16_t* subject;
+    int32_t length;
+    uint8_t* list;
+    const uint8_t* pool;
+    int32_t count;
+    uint8_t flags;
+
+    RegexpNode node(int32_t i) const { return read_regexp_node(list, i); }
+
+    int32_t search_sequence(int32_t i, int32_t from, int32_t* start) const;
+    int32_t match_sequence_at(int32_t i, int32_t a, int32_t b0) const;
+    int32_t find_node(int32_t i, const RegexpNode& n, int32_t from, int32_t* start, int32_t reps) const;
+    int32_t match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32_t reps) const;
+    int32_t extend_run(const RegexpNode& n, int32_t p, int32_t reps) const;
+    int32_t extend_run_backward(const RegexpNode& n, int32_t end, int32_t floor) const;
+    int32_t check_span_repetitions(const RegexpNode& n, int32_t start, int32_t end) const;
+    bool check_lookaround(const RegexpNode& n, int32_t window_start, int32_t window_end, int32_t node_end) const;
+    int32_t walk_occurrences(int32_t i, const RegexpNode& n, int32_t from, int32_t limit, bool lazy) const;
+
+    bool unit_matches(const RegexpNode& n, int32_t p) const;
+    bool zero_width_holds(const RegexpNode& n, int32_t p) const;
+    bool backreference_text(const RegexpNode& n, int32_t* start, int32_t* end) const;
+    bool copy_at(int32_t p, int32_t cs, int32_t ce) const;
+    int32_t anchored_group(const RegexpNode& n, int32_t p, int32_t limit) const;
+};
+
+bool is_single_unit(uint8_t op)
+{
+    return op == NODE_UNIT || op == NODE_CLASS || op == NODE_NEGATED_CLASS || (op >= NODE_WORD && op <= NODE_NOT_SPACE) ||
+           op == NODE_ANY || op == NODE_ANY_UNIT;
+}
+bool is_zero_width(uint8_t op)
+{
+    return op == NODE_LINE_START || op == NODE_LINE_END || op == NODE_BOUNDARY || op == NODE_NOT_BOUNDARY;
+}
+bool is_lazy(const RegexpNode& n) { return n.quantifier & QUANT_LAZY; }
+bool takes_any(const RegexpNode& n, uint8_t flags)
+{
+    return n.opcode == NODE_ANY_UNIT || (n.opcode == NODE_ANY && (flags & OPTION_DOT_ALL));
+}
+
+[[noreturn]] void raise_unknown_node() { raise_eval_error(5030, "正規表現のコマンド不正"); }
+
+bool class_has(const RegexpNode& n, const uint8_t* pool, uint16_t u)
+{
+    for (int32_t k = 0; k < n.unit_count; ++k) {
+        uint16_t member = pool_unit(pool, n.pool_offset + k);
+        if (member == 0)
+            break;
+        if (member == u)
+            return true;
+    }
+    return match_class_escape(n.tag, u);
+}
+
+bool NodeList::unit_matches(const RegexpNode& n, int32_t p) const
+{
+    if (p < 0 || p >= length)
+        return false;
+    uint16_t u = subject[p];
+    switch (n.opcode) {
+    case NODE_UNIT: return u == pool_unit(pool, n.pool_offset);
+    case NODE_CLASS: return class_has(n, pool, u);
+    case NODE_NEGATED_CLASS: return !class_has(n, pool, u);
+    case NODE_WORD: return is_word_unit(u);
+    case NODE_NOT_WORD: return !is_word_unit(u);
+    case NODE_DIGIT: return is_digit_unit(u);
+    case NODE_NOT_DIGIT: return !is_digit_unit(u);
+    case NODE_SPACE: return is_blank_unit(u);
+    case NODE_NOT_SPACE: return !is_blank_unit(u);
+    case NODE_ANY: return (flags & OPTION_DOT_ALL) || (u != 10 && u != 13);
+    case NODE_ANY_UNIT: return true;
+    default: raise_unknown_node();
+    }
+}
+
+bool NodeList::zero_width_holds(const RegexpNode& n, int32_t p) const
+{
+    bool multiline = flags & OPTION_MULTILINE;
+    switch (n.opcode) {
+    case NODE_LINE_START: return p == 0 || (multiline && p > 0 && p <= length && subject[p - 1] == 10);
+    case NODE_LINE_END: return p == length || (multiline && p < length && (subject[p] == 10 || subject[p] == 13));
+    case NODE_BOUNDARY:
+    case NODE_NOT_BOUNDARY: {
+        bool before = p > 0 && p <= length && is_word_unit(subject[p - 1]);
+        bool at = p >= 0 && p < length && is_word_unit(subject[p]);
+        return (before != at) == (n.opcode == NODE_BOUNDARY);
+    }
+    default: raise_unknown_node();
+    }
+}
+
+// The captured text a backreference repeats; false when it is empty, never recorded, or
+// recorded in an earlier search beyond this subject's end.
+bool NodeList::backreference_text(const RegexpNode& n, int32_t* start, int32_t* end) const
+{
+    if (n.pool_offset >= count)
+        return false;
+    RegexpNode capture = node(n.pool_offset);
+    *start = capture.min_count;
+    *end = capture.max_count;
+    return *end > *start && *end <= length;
+}
+
+bool NodeList::copy_at(int32_t p, int32_t cs, int32_t ce) const
+{
+    if (p < 0 || p + (ce - cs) > length)
+        return false;
+    for (int32_t k = cs; k < ce; ++k)
+        if (subject[p + k - cs] != subject[k])
+            return false;
+    return true;
+}
+
+// The end of a match of the group's pattern that starts exactly at p in the subject cut
+// off at limit, or -1.
+int32_t NodeList::anchored_group(const RegexpNode& n, int32_t p, int32_t limit) const
+{
+    int32_t s;
+    int32_t e = regexp_search(subject, limit, p, n.sub_pattern, &s, flags);
+    return e >= 0 && s == p ? e : -1;
+}
+
+void record_capture(uint8_t* list, int32_t i, int32_t start, int32_t end)
+{
+    // Positions are kept in 16 bits; beyond that they saturate.
+    auto clip = [](int32_t v) { return static_cast<uint16_t>(v > 65535 ? 65535 : v); };
+    store_u16(list + REGEXP_NODE_BYTES * i + 12, clip(start));
+    store_u16(list + REGEXP_NODE_BYTES * i + 14, clip(end));
+}
+
+int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32_t reps) const
+{
+    if (is_single_unit(n.opcode)) {
+        for (int32_t k = 0; k < reps; ++k, ++p)
+            if (!unit_matches(n, p))
+                return -1;
+        return p;
+    }
+    if (is_zero_width(n.opcode))
+        return zero_width_holds(n, p) ? p : -1;
+    switch (n.opcode) {
+    case NODE_RUN:
+        if (p + n.unit_count > length)
+            return -1;
+        for (int32_t k = 0; k < n.unit_count; ++k)
+            if (subject[p + k] != pool_unit(pool, n.pool_offset + k))
+                return -1;
+        return p + n.unit_count;
+    case NODE_BACKREFERENCE: {
+        int32_t cs, ce;
+        if (!backreference_text(n, &cs, &ce))
+            return -1;
+        for (int32_t k = 0; k < reps; ++k, p += ce - cs)
+            if (!copy_at(p, cs, ce))
+                return -1;
+        return p;
+    }
+    case NODE_CAPTURE: {
+        int32_t e = anchored_group(n, p, length);
+        if (e < 0) {
+            record_capture(list, i, 0, 0);
+            return -1;
+        }
+        record_capture(list, i, p, e);
+        return e;
+    }
+    case NODE_GROUP:
+        for (int32_t k = 0; k < reps; ++k) {
+            p = anchored_group(n, p, length);
+            if (p < 0)
+                return -1;
+        }
+        return p;
+    default: raise_unknown_node();
+    }
+}
+
+int32_t NodeList::find_node(int32_t i, const RegexpNode& n, int32_t from, int32_t* start, int32_t reps) const
+{
+    if (from < 0)
+        from = 0;
+    if (is_single_unit(n.opcode)) {
+        int32_t run = 0;
+        for (int32_t p = from; p < length; ++p) {
+            run = unit_matches(n, p) ? run + 1 : 0;
+            if (run == reps) {
+                *start = p + 1 - reps;
+                return p + 1;
+            }
+        }
+        return -1;
+    }
+    if (is_zero_width(n.opcode)) {
+        bool boundary = n.opcode == NODE_BOUNDARY || n.opcode == NODE_NOT_BOUNDARY;
+        int32_t last = boundary ? length - 1 : length;
+        for (int32_t p = from; p <= last; ++p) {
+            if (zero_width_holds(n, p)) {
+                *start = p;
+                return p;
+            }
+        }
+        return -1;
+    }
+    switch (n.opcode) {
+    case NODE_RUN:
+        for (int32_t p = from; p + n.unit_count <= length; ++p) {
+            if (match_node_at(i, n, p, 1) >= 0) {
+                *start = p;
+                return p + n.unit_count;
+            }
+        }
+        return -1;
+    case NODE_CAPTURE: {
+        int32_t s;
+        int32_t e = regexp_search(subject, length, from, n.sub_pattern, &s, flags);
+        if (e < 0) {
+            record_capture(list, i, 0, 0);
+            return -1;
+        }
+        record_capture(list, i, s, e);
+        *start = s;
+        return e;
+    }
+    case NODE_BACKREFERENCE:
+    case NODE_GROUP: {
+        int32_t cs = 0, ce = 0;
+        if (n.opcode == NODE_BACKREFERENCE && !backreference_text(n, &cs, &ce))
+            return -1;
+        int32_t p = from;
+        while (p < length) {
+            int32_t s = -1, e = -1;
+            if (n.opcode == NODE_GROUP) {
+                e = regexp_search(subject, length, p, n.sub_pattern, &s, flags);
+            } else {
+                for (int32_t q = p; q + (ce - cs) <= length; ++q)
+                    if (copy_at(q, cs, ce)) {
+                        s = q;
+                        e = q + ce - cs;
+                        break;
+                    }
+            }
+            if (e < 0)
+                return -1;
+            int32_t end = reps > 1 ? match_node_at(i, n, e, reps - 1) : e;
+            if (end >= 0) {
+                *start = s;
+                return end;
+            }
+            p = (e > s ? e : s) + 1;
+        }
+        return -1;
+    }
+    default: raise_unknown_node();
+    }
+}
+
+int32_t NodeList::extend_run(const RegexpNode& n, int32_t p, int32_t reps) const
+{
+    bool unlimited = (n.quantifier & QUANT_OPEN) && !is_lazy(n);
+    int64_t m = unlimited ? INT32_MAX : static_cast<int64_t>(n.max_count) - reps;
+    if (m < 1)
+        return p;
+    if (takes_any(n, flags))
+        return p >= length ? p : static_cast<int32_t>(p + m < length ? p + m : length);
+    if (is_single_unit(n.opcode)) {
+        for (int64_t k = 0; k < m && unit_matches(n, p); ++k)
+            ++p;
+        return p;
+    }
+    if (n.opcode == NODE_BACKREFERENCE) {
+        int32_t cs, ce;
+        if (!backreference_text(n, &cs, &ce))
+            return p;
+        for (int64_t k = 0; k < m && copy_at(p, cs, ce); ++k)
+            p += ce - cs;
+        return p;
+    }
+    if (n.opcode == NODE_GROUP) {
+        for (int64_t k = 0; k < m; ++k) {
+            int32_t e = p < length ? anchored_group(n, p, length) : -1;
+            if (e <= p)  // no match, or an empty one: the stretch ends
+                break;
+            p = e;
+        }
+    }
+    return p;
+}
+
+int32_t NodeList::extend_run_backward(const RegexpNode& n, int32_t end, int32_t floor) const
+{
+    int32_t max = n.max_count;
+    if (takes_any(n, flags))
+        return end - max > floor ? end - max : floor;
+    if (is_single_unit(n.opcode)) {
+        int32_t p = end;
+        for (int32_t k = 0; k < max && p > floor && unit_matches(n, p - 1); ++k)
+            --p;
+        return p;
+    }
+    if (n.opcode == NODE_BACKREFERENCE) {
+        int32_t cs, ce;
+        if (!backreference_text(n, &cs, &ce))
+            return end;
+        int32_t p = end;
+        for (int32_t k = 0; k < max && p - (ce - cs) >= floor && copy_at(p - (ce - cs), cs, ce); ++k)
+            p -= ce - cs;
+        return p;
+    }
+    if (n.opcode == NODE_GROUP) {
+        for (int32_t c = floor; c < end; ++c) {
+            int32_t q = c;
+            for (int32_t k = 0; k < max && q < end; ++k) {
+                int32_t e = anchored_group(n, q, end);
+                if (e < 0)
+                    break;
+                if (e == q)
+                    return end;  // an empty match ends the search without a result
+                q = e;
+            }
+            if (q == end)
+                return c;
+        }
+    }
+    return end;
+}
+
+int32_t NodeList::check_span_repetitions(const RegexpNode& n, int32_t start, int32_t end) const
+{
+    if (is_single_unit(n.opcode)) {
+        for (int32_t p = start; p < end; ++p)
+            if (!unit_matches(n, p))
+                return -1;
+        return 1;
+    }
+    if (n.opcode == NODE_BACKREFERENCE) {
+        int32_t cs, ce;
+        if (start == end)
+            return 1;
+        if (!backreference_text(n, &cs, &ce))
+            return -1;
+        int32_t p = start;
+        while (p < end && copy_at(p, cs, ce))
+            p += ce - cs;
+        return p == end ? 1 : -1;
+    }
+    if (n.opcode == NODE_GROUP) {
+        int32_t p = start;
+        while (p < end) {
+            int32_t e = anchored_group(n, p, end);
+            if (e <= p)
+                return -1;
+            p = e;
+        }
+        return p == end ? 1 : -1;
+    }
+    return -1;
+}
+
+bool NodeList::check_lookaround(const RegexpNode& n, int32_t window_start, int32_t window_end, int32_t node_end) const
+{
+    int32_t s;
+    if (n.lookaround == LOOKAHEAD || n.lookaround == NEGATIVE_LOOKAHEAD) {
+        int32_t e = regexp_search(subject, length, node_end, n.sub_pattern, &s, flags);
+        bool found = e >= 0 && s == node_end;
+        return found == (n.lookaround == LOOKAHEAD);
+    }
+    bool found = false;
+    for (int32_t p = window_start; p < window_end;) {
+        int32_t e = regexp_search(subject, window_end, p, n.sub_pattern, &s, flags);
+        if (e < 0)
+            break;
+        if (e == window_end) {
+            found = true;
+            break;
+        }
+        p = s + 1;
+    }
+    return found == (n.lookaround == LOOKBEHIND);
+}
+
+// The occurrences of the rest (nodes i + 1 …) that begin between from and limit after whole
+// repetitions of node i: the first that counts (lazy) or the last (greedy); -1 when none.
+int32_t NodeList::walk_occurrences(int32_t i, const RegexpNode& n, int32_t from, int32_t limit, bool lazy) const
+{
+    int32_t best = -1;
+    for (int32_t q = from; q <= length;) {
+        int32_t rs;
+        int32_t re = search_sequence(i + 1, q, &rs);
+        if (re < 0 || rs > limit)
+            break;
+        if (check_span_repetitions(n, from, rs) == 1) {
+            best = re;
+            if (lazy)
+                return best;
+        }
+        q = rs + 1;
+    }
+    return best > 0 ? best : -1;
+}
+
+int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
+{
+    MatchDepth depth;
+    RegexpNode n = node(i);
+    bool last = i == count - 1;
+    if (n.quantifier && n.min_count == 0) {
+        if (last) {
+            *start = from;
+            return is_lazy(n) ? from : extend_run(n, from, 0);
+        }
+        int32_t rs;
+        int32_t re = search_sequence(i + 1, from, &rs);
+        if (re < 0)
+            return -1;
+        *start = extend_run_backward(n, rs, from);
+        return re;
+    }
+    int32_t reps = n.quantifier ? n.min_count : 1;
+    if (from >= length)
+        return -1;
+    for (int32_t f = from;;) {
+        int32_t s;
+        int32_t h = find_node(i, n, f, &s, reps);
+        if (h < 0)
+            return -1;
+        if (!n.lookaround || check_lookaround(n, from, s, h)) {
+            if (last) {
+                *start = s;
+                return is_lazy(n) ? h : extend_run(n, h, reps);
+            }
+            int32_t end;
+            if (n.quantifier & (QUANT_RANGE | QUANT_OPEN)) {
+                int32_t o = extend_run(n, h, reps);
+                end = -1;
+                if (!is_lazy(n)) {
+                    int32_t rs;
+                    int32_t re = search_sequence(i + 1, o, &rs);
+                    if (re >= 0 && rs == o)
+                        end = re;
+                }
+                if (end < 0)
+                    end = walk_occurrences(i, n, h, o, is_lazy(n));
+            } else {
+                end = match_sequence_at(i + 1, h, from);
+            }
+            if (end >= 0) {
+                *start = s;
+                return end;
+            }
+        }
+        f = s + 1;
+        if (f >= length)
+            return -1;
+    }
+}
+
+int32_t NodeList::match_sequence_at(int32_t i, int32_t a, int32_t b0) const
+{
+    MatchDepth depth;
+    RegexpNode n = node(i);
+    bool last = i == count - 1;
+    if (n.quantifier && n.min_count == 0) {
+        if (last)
+            return is_lazy(n) ? a : extend_run(n, a, 0);
+        int32_t e = extend_run(n, a, 0);
+        if (!is_lazy(n)) {
+            int32_t rs;
+            int32_t re = search_sequence(i + 1, e, &rs);
+            if (re >= 0 && rs == e)
+                return re;
+        }
+        return walk_occurrences(i, n, a, e, is_lazy(n));
+    }
+    int32_t reps = n.quantifier ? n.min_count : 1;
+    int32_t r = match_node_at(i, n, a, reps);
+    if (r < 0)
+        return -1;
+    if (n.lookaround && !check_lookaround(n, b0, a, r))
+        return -1;
+    if (last)
+        return is_lazy(n) ? r : extend_run(n, r, reps);
+    if (!(n.quantifier & (QUANT_RANGE | QUANT_OPEN)))
+        return match_sequence_at(i + 1, r, b0);
+    int32_t o = extend_run(n, r, reps);
+    if (!is_lazy(n)) {
+        int32_t re = match_sequence_at(i + 1, o, b0);
+        if (re >= 0)
+            return re;
+    }
+    return walk_occurrences(i, n, r, o, is_lazy(n));
+}
+
+}  // namespace
+
+bool match_class_escape(uint8_t bits, uint16_t u)
+{
+    return ((bits & CLASS_WORD) && is_word_unit(u)) || ((bits & CLASS_NOT_WORD) && !is_word_unit(u)) ||
+           ((bits & CLASS_DIGIT) && is_digit_unit(u)) || ((bits & CLASS_NOT_DIGIT) && !is_digit_unit(u)) ||
+           ((bits & CLASS_SPACE) && is_blank_unit(u)) || ((bits & CLASS_NOT_SPACE) && !is_blank_unit(u));
+}
+
+int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
+                      int32_t* match_start, uint8_t flags)
+{
+    MatchDepth depth;
+    int32_t count = regexp_node_count(regexp);
+    if (count == 0 || start < 0 || start >= length)
+        return -1;
+    if (regexp_options(regexp) & OPTION_BRANCH_LIST) {
+        int32_t best_end = -1;
+        for (int32_t b = 0; b < count; ++b) {
+            int32_t s;
+            int32_t e = regexp_search(subject, length, start, regexp_branch(regexp, b), &s, flags);
+            if (e >= 0 && (best_end < 0 || s < *match_start)) {
+                best_end = e;
+                *match_start = s;
+            }
+        }
+        return best_end;
+    }
+    NodeList nodes{subject, length, regexp_items(regexp), regexp_pool(regexp), count, flags};
+    if (flags & OPTION_STICKY) {
+        *match_start = start;
+        return nodes.match_sequence_at(0, start, start);
+    }
+    return nodes.search_sequence(0, start, match_start);
+}

@@ -1,0 +1,4 @@
+function main() {
+  console.log("never");
+  var r = /a{3,2}/;
+}

@@ -29,17 +29,28 @@ read_counted_text() {
   rest=${text:1+k+length}
 }
 
-# Splits a response ending in an X record of a pair: sets before, key and digest.
+# Splits a response ending in an X record of a pair: sets before, key and digest. The digest
+# is 37 characters (its field "237..."); the key field before it is found by its length digits,
+# since the key's tag may itself hold an 'X'.
 split_pair() {
   local response=$1
-  before=${response%X*}
-  [ "$before" != "$response" ] || { key=; digest=; return 1; }
-  # The key and digest are letters and digits, so the last X starts the record.
-  read_counted_text "${response##*X}"
-  key=$field
-  read_counted_text "$rest"
-  digest=$field
-  [ -z "$rest" ] && [ ${#key} -gt 8 ] && [ ${#digest} -gt 5 ]
+  key= digest=
+  local n=${#response}
+  [ "$n" -gt 41 ] && [ "${response:n-40:3}" = 237 ] || return 1
+  digest=${response:n-37}
+  local rest=${response:0:n-40}
+  local m=${#rest} length lengths
+  for length in 16 $(seq 9 15) $(seq 17 64); do  # the tag and 8 hex digits of the time first
+    lengths="${#length}$length"
+    local start=$((m - length - ${#lengths}))
+    [ "$start" -ge 1 ] || break
+    if [ "${rest:start:${#lengths}}" = "$lengths" ] && [ "${rest:start-1:1}" = X ]; then
+      key=${rest:m-length}
+      before=${rest:0:start-1}
+      return 0
+    fi
+  done
+  return 1
 }
 
 cgi() {  # address, body

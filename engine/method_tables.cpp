@@ -5,6 +5,7 @@
 #include "builtins/array_methods.h"
 #include "builtins/builtin_tables.h"
 #include "builtins/date_methods.h"
+#include "builtins/regexp/regexp_object.h"
 #include "engine/builtin_method_table.h"
 #include "engine/errors.h"
 
@@ -17,14 +18,14 @@ const BuiltinMethodTable* const METHOD_TABLES[METHOD_KIND_COUNT] = {
     &DATE_STATICS,  // METHODS_DATE_STATICS
     &STRING_STATICS,  // METHODS_STRING_STATICS
     &DATE_METHODS,  // METHODS_DATE
-    nullptr,  // METHODS_REGEXP
+    &REGEXP_METHODS,  // METHODS_REGEXP
     &STRING_METHODS,  // METHODS_STRING
     &ARRAY_METHODS,        // METHODS_ARRAY
     &KEYED_ARRAY_METHODS,  // METHODS_KEYED_ARRAY
 };
 
 const HashMethodCaller hash_method_caller = call_hash_method;
-const BuiltinMethodTable* const REGEXP_PROPERTY_TABLE = nullptr;
+const BuiltinMethodTable* const REGEXP_PROPERTY_TABLE = &REGEXP_PROPERTIES;
 
 const MethodKindError METHOD_KIND_ERRORS[METHOD_KIND_COUNT] = {
     {2115, "Mathのメソッド名不正"},

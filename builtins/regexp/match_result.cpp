@@ -1,0 +1,139 @@
+// make_match_result: the keyed Arrays that exec and match return for a match, built from
+// the search positions, the capture positions kept in the pattern's nodes and the unfolded
+// subject. The search itself is in regexp_matcher.cpp.
+#include "builtins/regexp/match_result.h"
+
+#include <vector>
+
+#include "builtins/array_building.h"
+#include "builtins/regexp/regexp_nodes.h"
+#include "builtins/utf16_text.h"
+#include "engine/errors.h"
+#include "engine/name_table.h"
+#include "engine/operand_guard.h"
+
+namespace {
+
+constexpr int32_t TEXT_BUFFER_BYTES = 8192;
+
+// A new keyed Array with room for n pairs, all zero (keys and values undefined).
+ValueHandle make_keyed_pairs(int32_t n, uint8_t** pairs)
+{
+    StorageHandle storage = alloc_storage(8 * (n + 10), pairs);
+    for (int32_t i = 0; i < 8 * (n + 10); i++)
+        (*pairs)[i] = 0;
+    ValueHandle keyed;
+    uint8_t* cell = alloc_cell(TYPE_KEYED, &keyed, 0);
+    store_u32(cell + 4, storage);
+    store_i32(cell + 12, n + 10);
+    return keyed;
+}
+
+// Stores pair i of a keyed Array and counts it, so that freeing the Array part way frees
+// what has been stored (the pairs not yet filled are zero, undefined keys and values). value already carries the reference the Array keeps.
+void set_pair(ValueHandle keyed, int32_t i, ValueHandle key, ValueHandle value)
+{
+    uint8_t* cell = cell_ptr(keyed);
+    uint8_t* pair = storage_ptr(load_u32(cell + 4)) + 8 * i;
+    store_u32(pair, key);
+    store_u32(pair + 4, value);
+    if (load_i32(cell + 8) <= i)
+        store_i32(cell + 8, i + 1);
+}
+
+// The UTF-8 text of units start .. end - 1 as a new String with count 1.
+ValueHandle make_range_text(const uint16_t* units, int32_t start, int32_t end, std::vector<char>& buffer)
+{
+    if (end <= start)
+        return add_ref(make_string("", 0));
+    int32_t size = static_cast<int32_t>(buffer.size()) - 3;
+    int32_t length = convert_utf16_to_utf8(units + start, end - start, buffer.data(), size);
+    if (length <= 0)
+        raise_eval_error(5040, "正規表現のエンコード不正");
+    return add_ref(make_string(buffer.data(), length));
+}
+
+// The units before the 0 unit that ends the subject (a subject holds no 0 units).
+int32_t count_units(const uint16_t* units)
+{
+    int32_t n = 0;
+    while (units[n] != 0)
+        n++;
+    return n;
+}
+
+}  // namespace
+
+ValueHandle make_index_pair(int32_t a, int32_t b)
+{
+    ValueHandle pair = make_empty_array(2);
+    OperandGuard owner(pair);
+    append_element(pair, add_ref(make_integer(a)));
+    append_element(pair, add_ref(make_integer(b)));
+    return owner.take();
+}
+
+ValueHandle make_match_result(int32_t end, int32_t start, const uint16_t* units, ValueHandle regexp,
+                              ValueHandle subject)
+{
+    int32_t size = TEXT_BUFFER_BYTES;
+    if (4 * (end - start) + 4 > size)
+        size = 4 * (end - start) + 4;
+    std::vector<char> buffer(static_cast<size_t>(size) + 3);
+    ValueHandle matched = make_range_text(units, start, end, buffer);
+    OperandGuard matched_owner(matched);  // until the MatchResult holds it
+
+    // The capture groups are the capture nodes of the top-level list; a branch list has none.
+    const int32_t length = count_units(units);
+    const bool branches = (regexp_options(regexp) & OPTION_BRANCH_LIST) != 0;
+    const int32_t node_count = branches ? 0 : regexp_node_count(regexp);
+    int32_t n = 0;
+    int32_t named = 0;
+    for (int32_t i = 0; i < node_count; i++) {
+        RegexpNode node = read_regexp_node(regexp_items(regexp), i);
+        if (node.opcode == NODE_CAPTURE) {
+            n++;
+            named += node.name_id != 0;
+        }
+    }
+
+    uint8_t* pairs;
+    ValueHandle result = make_keyed_pairs(n + 4, &pairs);
+    OperandGuard result_owner(result);
+    ValueHandle indices = make_keyed_pairs(n + 3, &pairs);
+    OperandGuard indices_owner(indices);
+    set_pair(indices, 0, make_index_key(0), add_ref(make_index_pair(start, end)));
+    set_pair(result, 0, make_index_key(0), matched_owner.take());
+    set_pair(result, 1, ID_INDEX, add_ref(make_integer(start)));
+    set_pair(result, 2, ID_INPUT, add_ref(subject));
+    set_pair(result, 3, ID_INDICES, add_ref(indices_owner.take()));
+
+    ValueHandle groups = VALUE_UNDEFINED;
+    if (named > 0) {
+        groups = add_ref(make_keyed_pairs(named, &pairs));
+        set_pair(indices, n + 1, ID_GROUPS, groups);  // placed early so the indices own it
+    }
+    int32_t k = 0;
+    int32_t g = 0;
+    for (int32_t i = 0; i < node_count; i++) {
+        // Re-read each time: creating values may move the storage that holds the nodes.
+        RegexpNode node = read_regexp_node(regexp_items(regexp), i);
+        if (node.opcode != NODE_CAPTURE)
+            continue;
+        k++;
+        // A capture the search did not reach keeps positions of an earlier subject: they
+        // are kept within this one so that no text is read past its end.
+        int32_t capture_end = node.max_count < length ? node.max_count : length;
+        int32_t capture_start = node.min_count < capture_end ? node.min_count : capture_end;
+        ValueHandle text = make_range_text(units, capture_start, capture_end, buffer);
+        set_pair(result, 3 + k, make_index_key(static_cast<uint32_t>(k)), text);
+        set_pair(indices, k, make_index_key(static_cast<uint32_t>(k)),
+                 add_ref(make_index_pair(capture_start, capture_end)));
+        if (node.name_id != 0)
+            set_pair(groups, g++, node.name_id, add_ref(text));
+    }
+    if (named == 0)
+        set_pair(indices, n + 1, ID_GROUPS, VALUE_UNDEFINED);
+    set_pair(indices, n + 2, ID_LENGTH, add_ref(make_integer(n + 1)));
+    return result_owner.take();
+}

@@ -5,7 +5,8 @@ var CASES = [
   [/a/g, "aaa", 5], [/a/g, "aaa", 3], [/a/g, "aaa", -4], [/a/g, "bab", 1], [/a/g, "bab", 2],
   [/a/y, "ba", 1], [/a/y, "bba", 1], [/a/y, "aa", 0],
   [/x*/, "abc", null], [/x*/g, "abc", 2], [/b*/g, "abbc", 1],
-  [/ABC/i, "xabc", null], [/^b/m, "a\nb", null], [/a.c/s, "a\nc", null], [/a.c/, "a\nc", null]
+  [/ABC/i, "xabc", null], [/^b/m, "a\nb", null], [/a.c/s, "a\nc", null], [/a.c/, "a\nc", null],
+  [/cat|dog/g, "a dog cat", 5], [/CAT|dog/i, "a Dog", null]
 ];
 function show(method, re, s, start) {
   if (start !== null) re.lastIndex = start;

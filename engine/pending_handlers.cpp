@@ -7,5 +7,4 @@
 #define NOT_BUILT(handler, construct) \
     ValueHandle handler(uint8_t*) { raise_eval_error(2015, "評価式不正 '%s'", construct); }
 
-NOT_BUILT(aggregate_query, "sql_aggregate")
 NOT_BUILT(regexp_construct, "RegExp(...)")

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,19 @@ AggregateCell integer_cell(int32_t n)
     return cell;
 }
 
+// Makes room for n more cells, growing by n + 256 beyond the capacity; raises 1400 when the
+// memory cannot be had.
+void reserve_aggregate_cells(std::vector<AggregateCell>* cells, size_t n)
+{
+    if (cells->size() + n <= cells->capacity())
+        return;
+    try {
+        cells->reserve(cells->capacity() + n + 256);
+    } catch (const std::bad_alloc&) {
+        raise_eval_error(1400, "メモリ領域を取得できません");
+    }
+}
+
 // Sets the slots of the buckets from `first` on to their start values.
 void init_aggregate_slots(AggregateState* state, int32_t first)
 {
@@ -389,6 +403,7 @@ int32_t find_row_bucket(AggregateState* state)
         return -1;
     state->tuples.push_back(tuple);
     state->bucket_text += tuple;
+    reserve_aggregate_cells(&state->slots, state->slot_operations.size());
     state->slots.resize(state->slots.size() + state->slot_operations.size());
     init_aggregate_slots(state, state->bucket_count);
     return state->bucket_count++;
@@ -518,10 +533,13 @@ void run_aggregate_query(ValueHandle connection, ValueHandle sql, AggregateState
         raise_column_index();
     state->row.resize(static_cast<size_t>(columns));
     state->key.resize(state->key_columns.size());
+    size_t slot_cells = 0;
     if (state->group_columns.empty())
-        state->slots.resize(state->slot_operations.size());
+        slot_cells = state->slot_operations.size();
     else if (state->order_list)
-        state->slots.resize(state->slot_operations.size() * static_cast<size_t>(state->bucket_count));
+        slot_cells = state->slot_operations.size() * static_cast<size_t>(state->bucket_count);
+    reserve_aggregate_cells(&state->slots, slot_cells);
+    state->slots.resize(slot_cells);
     init_aggregate_slots(state, 0);
     state->total = integer_cell(0);
     while (sqlite.step(prepared.statement) == SQLITE_ROW_READY) {

@@ -30,6 +30,10 @@ function main() {
   console.log(sql_aggregate(db, "select -2147483640 union all select 2147483640", {max: 1, min: 1}));
   // a whole number too large for an Integer stays a Float
   console.log(sql_aggregate(db, "select '10000000000'", {sum: 1}));
+  // a segment longer than 32767 rows keeps its row count
+  execute(db, "create table big(x integer)");
+  execute(db, "insert into big with recursive c(x) as (select 1 union all select x + 1 from c where x < 40000) select x from c");
+  console.log(sql_aggregate(db, "select x from big", {sum: 1, count: 0, total_count: 0}));
   // named markers are bound
   var lim = 2;
   console.log(sql_aggregate(db, "select n from t where n >= :lim", {sum: 1, count: 0}));

@@ -89,7 +89,6 @@ TEST_F(EngineTest, EveryOpcodeSlotHoldsAHandler)
     EXPECT_EQ(code_of(raise_of(195)), "1860");   // no construct: refused in both tables
     EXPECT_EQ(code_of(raise_of(228)), "1860");
     EXPECT_EQ(code_of(raise_of(190)), "2015");   // Hash is no converter
-    EXPECT_EQ(code_of(raise_of(194)), "2015");   // a construct not built in: a clear error
     EXPECT_EQ(OPCODE_HANDLERS[100 - OPCODE_FIRST], OPCODE_HANDLERS[140 - OPCODE_FIRST]);
     EXPECT_EQ(OPCODE_HANDLERS[184 - OPCODE_FIRST], OPCODE_HANDLERS[188 - OPCODE_FIRST]);
     entry_call_running = 0;

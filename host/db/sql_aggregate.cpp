@@ -1,4 +1,4 @@
-// sql_aggregate(connection, query, spec[, order list]): the query's rows cut into segments by
+// sql_aggregate(connection, query, definition[, order list]): the query's rows cut into segments by
 // their key columns, sorted into buckets by their group columns, and summed, counted and
 // compared in the program; one [key text, bucket list text, values] triple per segment.
 #include <cmath>
@@ -136,9 +136,9 @@ void add_columns(ValueHandle value, std::vector<int32_t>* columns, std::vector<u
     }
 }
 
-void parse_aggregate_spec(ValueHandle spec, AggregateState* state)
+void parse_aggregate_definition(ValueHandle definition, AggregateState* state)
 {
-    const uint8_t* cell = cell_ptr(spec);
+    const uint8_t* cell = cell_ptr(definition);
     int32_t n = load_u16(cell + 4);
     const uint8_t* pairs = storage_ptr(load_u32(cell + 8));
     for (int32_t i = 0; i < n; i++) {
@@ -592,10 +592,10 @@ ValueHandle aggregate_query(uint8_t* op)
     BindBuffer binds;
     render_named_binds(sql.sql, &binds);
     AggregateState state;
-    OperandGuard spec(evaluate(operation_operand(op, 2)));
-    if (value_type(spec.value) != TYPE_OBJECT)
+    OperandGuard definition(evaluate(operation_operand(op, 2)));
+    if (value_type(definition.value) != TYPE_OBJECT)
         raise_eval_error(6401, "sql_aggregate関数の引数不正(NOT HASH)");
-    parse_aggregate_spec(spec.value, &state);
+    parse_aggregate_definition(definition.value, &state);
     OperandGuard order(VALUE_UNDEFINED);
     if (operation_count(op) > 3) {
         order.replace(evaluate(operation_operand(op, 3)));

@@ -7,7 +7,7 @@
 #include "engine/completion.h"
 #include "engine/evaluator.h"
 #include "engine/scopes.h"
-#include "tests/unit/compiler_fixture.h"
+#include "tests/unit/script_fixture.h"
 
 namespace {
 
@@ -21,54 +21,8 @@ std::string describe_result(ValueHandle v)
     }
 }
 
-int32_t live_cells()
-{
-    int32_t n = 0;
-    for (int32_t b = 0; b <= cell_blocks.current; b++) {
-        const uint8_t* block = cell_blocks.blocks[b];
-        if (!block)
-            continue;
-        int32_t used = b == cell_blocks.current ? cell_blocks.next_slot : 256;
-        for (int32_t s = 0; s < used; s++)
-            n += block[16 * s] != FREE_CELL_BYTE;
-    }
-    return n;
-}
 
-class HashMethods : public CompilerTest {
-protected:
-    void TearDown() override
-    {
-        reset_locals();
-        CompilerTest::TearDown();
-    }
-    void load(const std::string& source)
-    {
-        text_ = source;
-        HandleList list = {0, 0, 0, nullptr};
-        compile_module(text_.data(), 0, &list);
-        for (int32_t i = 0; i < list.count; i++)
-            free_if_unreferenced(evaluate(list.items[i]));
-        free_handle_list(&list);
-    }
-    ValueHandle compile_one(const std::string& source)
-    {
-        sources_.push_back(source);
-        HandleList list = {0, 0, 0, nullptr};
-        compile_module(sources_.back().data(), 0, &list);
-        EXPECT_EQ(list.count, 1);
-        ValueHandle statement = list.items[0];
-        free_handle_list(&list);
-        return statement;
-    }
-    ValueHandle global(const char* name)
-    {
-        return globals.slots[find_global(intern_text(name, static_cast<int32_t>(std::strlen(name))))].value;
-    }
-
-    std::string text_;
-    std::vector<std::string> sources_;
-};
+using HashMethods = ScriptTest;
 
 TEST_F(HashMethods, CallsLeaveOnlyWhatTheObjectKeeps)
 {

@@ -167,16 +167,23 @@ int collect_hash_pair(RowBuffer* rows, int32_t, QuerySink* sink)
     return 0;
 }
 
-ValueHandle run_select_rows(uint8_t* op, bool exists_only)
+// The query of a statement whose operands are a connection and an SQL text, its markers
+// bound, every row handed to callback; returns the row count.
+int32_t collect_query_rows(uint8_t* op, int mode, RowCallback callback, QuerySink* sink)
 {
     ValueHandle connection;
     SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, nullptr));
     BindBuffer binds;
     render_named_binds(sql.sql, &binds);
     RowBuffer rows;
+    sink->row_callback = callback;
+    return run_query(connection, sql.sql, mode, &binds, &rows, sink);
+}
+
+ValueHandle run_select_rows(uint8_t* op, bool exists_only)
+{
     QuerySink sink;
-    sink.row_callback = collect_row_array;
-    int32_t count = run_query(connection, sql.sql, QUERY_ROWS, &binds, &rows, &sink);
+    int32_t count = collect_query_rows(op, QUERY_ROWS, collect_row_array, &sink);
     if (exists_only)
         return count > 0 ? VALUE_TRUE : VALUE_FALSE;
     return take_array(&sink.values);
@@ -340,28 +347,16 @@ ValueHandle test_rows_exist(uint8_t* op) { return run_select_rows(op, true); }
 // selectHash(connection, query): an Array of one Object per row, keyed by column name.
 ValueHandle select_rows_as_hashes(uint8_t* op)
 {
-    ValueHandle connection;
-    SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, nullptr));
-    BindBuffer binds;
-    render_named_binds(sql.sql, &binds);
-    RowBuffer rows;
     QuerySink sink;
-    sink.row_callback = collect_row_hash;
-    run_query(connection, sql.sql, QUERY_HASHES, &binds, &rows, &sink);
+    collect_query_rows(op, QUERY_HASHES, collect_row_hash, &sink);
     return take_array(&sink.values);
 }
 
 // record_hash(connection, query): one Object of first-column text -> second-column value.
 ValueHandle select_pairs_as_hash(uint8_t* op)
 {
-    ValueHandle connection;
-    SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, nullptr));
-    BindBuffer binds;
-    render_named_binds(sql.sql, &binds);
-    RowBuffer rows;
     QuerySink sink;
-    sink.row_callback = collect_hash_pair;
-    run_query(connection, sql.sql, QUERY_ROWS, &binds, &rows, &sink);
+    collect_query_rows(op, QUERY_ROWS, collect_hash_pair, &sink);
     auto n = static_cast<int32_t>(sink.pairs.size() / 2);
     ValueHandle object = make_object(sink.pairs.data(), n);  // adds the object's own references
     return object;

@@ -1,0 +1,63 @@
+// A compiler fixture that also runs code: module texts loaded and run, single statements
+// compiled for a test to evaluate, globals read by name, and the count of cells in use.
+#pragma once
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/evaluator.h"
+#include "engine/global_variables.h"
+#include "engine/scopes.h"
+#include "tests/unit/compiler_fixture.h"
+
+class ScriptTest : public CompilerTest {
+protected:
+    void TearDown() override
+    {
+        reset_locals();
+        CompilerTest::TearDown();
+    }
+    // Compiles the module text and runs its top-level statements.
+    void load(const std::string& source)
+    {
+        text_ = source;
+        HandleList list = {0, 0, 0, nullptr};
+        compile_module(text_.data(), 0, &list);
+        for (int32_t i = 0; i < list.count; i++)
+            free_if_unreferenced(evaluate(list.items[i]));
+        free_handle_list(&list);
+    }
+    // The one statement of text, compiled (and kept for the test).
+    ValueHandle compile_one(const std::string& source)
+    {
+        sources_.push_back(source);
+        HandleList list = {0, 0, 0, nullptr};
+        compile_module(sources_.back().data(), 0, &list);
+        EXPECT_EQ(list.count, 1);
+        ValueHandle statement = list.items[0];
+        free_handle_list(&list);
+        return statement;
+    }
+    ValueHandle global(const char* name)
+    {
+        return globals.slots[find_global(intern_text(name, static_cast<int32_t>(std::strlen(name))))].value;
+    }
+
+    std::string text_;
+    std::vector<std::string> sources_;
+};
+
+// Cells in use: every bumped slot that is not marked free.
+inline int32_t live_cells()
+{
+    int32_t n = 0;
+    for (int32_t b = 0; b <= cell_blocks.current; b++) {
+        const uint8_t* block = cell_blocks.blocks[b];
+        if (!block)
+            continue;
+        int32_t used = b == cell_blocks.current ? cell_blocks.next_slot : 256;
+        for (int32_t s = 0; s < used; s++)
+            n += block[16 * s] != FREE_CELL_BYTE;
+    }
+    return n;
+}

@@ -4,6 +4,7 @@
 #include "engine/arithmetic_operators.h"
 #include "engine/evaluator.h"
 #include "engine/operand_guard.h"
+#include "engine/value_hold.h"
 
 namespace {
 
@@ -41,9 +42,10 @@ ValueHandle integer_fold(const uint8_t* operation, IntegerCallback callback)
     return make_integer(x);
 }
 
+// The left value is held while the right operand runs, which may reassign its variable.
 ValueHandle shift_op(const uint8_t* operation, IntegerCallback callback)
 {
-    OperandGuard left(evaluate(operation_operand(operation, 0)));
+    ValueHold left(evaluate(operation_operand(operation, 0)));
     integer_operand(left.value, 2265);
     OperandGuard right(evaluate(operation_operand(operation, 1)));
     return shift_values(left.value, right.value, callback);
@@ -51,10 +53,12 @@ ValueHandle shift_op(const uint8_t* operation, IntegerCallback callback)
 
 }  // namespace
 
+// The value so far is held while the next operand runs: that operand may reassign the
+// variable the first value was read from, which would free the value under the chain.
 ValueHandle add_operator(uint8_t* operation)
 {
     int32_t n = operation_count(operation);
-    OperandGuard result(evaluate(operation_operand(operation, 0)));
+    ValueHold result(evaluate(operation_operand(operation, 0)));
     for (int32_t i = 1; i < n; i++) {
         OperandGuard next(evaluate(operation_operand(operation, i)));
         result.replace(add_values(result.value, next.value));

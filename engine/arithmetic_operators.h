@@ -20,7 +20,7 @@ using ArithCallback = double (*)(double a, double b);
 double subtract_numbers(double a, double b);
 double multiply_numbers(double a, double b);
 double divide_numbers(double a, double b);  // raises 2330 when b is zero
-double modulo_numbers(double a, double b);  // floored: the sign follows the divisor
+double modulo_numbers(double a, double b);  // floored, the sign follows the divisor; 2330 when b is zero
 double power_numbers(double a, double b);
 
 // A new Float of x when a double took part, else a new Integer of x truncated toward zero.

@@ -17,6 +17,8 @@ namespace {
 constexpr const char NOT_INTEGER[] = "オペランド不正(非整数)";
 constexpr const char NOT_NUMBER[] = "オペランド不正(非数値)";
 
+[[noreturn]] void raise_division_by_zero() { raise_eval_error(2330, "オペレーション不正(０割)"); }
+
 // The text of a `+` operand: a name's text, "%d", the Float text or the String itself.
 // Returns false for a type that `+` does not take. Number texts are written into scratch.
 bool find_operand_text(ValueHandle value, char* scratch, const char** text, int32_t* length)
@@ -127,10 +129,16 @@ double multiply_numbers(double a, double b) { return a * b; }
 double divide_numbers(double a, double b)
 {
     if (b == 0)
-        raise_eval_error(2330, "オペレーション不正(０割)");
+        raise_division_by_zero();
     return a / b;
 }
-double modulo_numbers(double a, double b) { return a - std::floor(a / b) * b; }
+// A zero divisor is refused as for `/`: the floored formula would give NaN.
+double modulo_numbers(double a, double b)
+{
+    if (b == 0)
+        raise_division_by_zero();
+    return a - std::floor(a / b) * b;
+}
 double power_numbers(double a, double b) { return std::pow(a, b); }
 
 ValueHandle make_number_result(double x, bool double_seen)

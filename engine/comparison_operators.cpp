@@ -3,19 +3,21 @@
 #include "engine/comparison_operators.h"
 #include "engine/evaluator.h"
 #include "engine/operand_guard.h"
+#include "engine/value_hold.h"
 
 namespace {
 
+// The left value is held while the right operand runs, which may reassign its variable.
 ValueHandle compare_operands(const uint8_t* operation, Comparison test)
 {
-    OperandGuard left(evaluate(operation_operand(operation, 0)));
+    ValueHold left(evaluate(operation_operand(operation, 0)));
     OperandGuard right(evaluate(operation_operand(operation, 1)));
     return compare_values(left.value, right.value, test);
 }
 
 ValueHandle strict_compare_operands(const uint8_t* operation)
 {
-    OperandGuard left(evaluate(operation_operand(operation, 0)));
+    ValueHold left(evaluate(operation_operand(operation, 0)));
     OperandGuard right(evaluate(operation_operand(operation, 1)));
     return strict_equals(left.value, right.value);
 }

@@ -81,22 +81,9 @@ constexpr std::array<bool, OPCODE_TABLE_SIZE> PLACE_OPCODES = build_place_opcode
 
 bool is_template(ValueHandle h) { return (load_u16(cell_ptr(h) + 2) & STRING_TEMPLATE_FLAG) != 0; }
 
-bool needs_evaluation(ValueHandle v)
-{
-    switch (value_type(v)) {
-    case TYPE_NAME:
-    case TYPE_OPERATION:
-    case 4:
-    case TYPE_INDEX_KEY: return true;
-    case TYPE_STRING: return is_template(v);
-    case TYPE_ARRAY: return array_needs_evaluation(v);
-    case TYPE_KEYED: return keyed_array_needs_evaluation(v);
-    case TYPE_OBJECT: return object_needs_evaluation(v);
-    default: return false;
-    }
-}
-
-// The value of one element or member of a literal that needs evaluating.
+// The value of one element or member of a literal: expressions are evaluated, nested
+// literals built anew, and constant Strings and numbers shared with the code, since nothing
+// changes them in place.
 ValueHandle evaluate_literal_item(ValueHandle v)
 {
     switch (value_type(v)) {
@@ -110,14 +97,6 @@ ValueHandle evaluate_literal_item(ValueHandle v)
     case TYPE_OBJECT: return evaluate_object_literal(v);
     default: return v;
     }
-}
-
-bool pairs_need_evaluation(const uint8_t* pairs, int32_t n)
-{
-    for (int32_t i = 0; i < n; i++)
-        if (needs_evaluation(load_u32(pairs + 8 * i + 4)))
-            return true;
-    return false;
 }
 
 // Fills a new pair array from the literal's pairs, the count growing with each value so
@@ -222,35 +201,8 @@ ValueHandle lookup_variable(ValueHandle name)
     return VALUE_UNDEFINED;
 }
 
-bool array_needs_evaluation(ValueHandle literal)
-{
-    const uint8_t* cell = cell_ptr(literal);
-    int32_t n = load_i32(cell + 8);
-    const uint8_t* items = n > 0 ? storage_ptr(load_u32(cell + 4)) : nullptr;
-    for (int32_t i = 0; i < n; i++)
-        if (needs_evaluation(load_u32(items + 4 * i)))
-            return true;
-    return false;
-}
-
-bool keyed_array_needs_evaluation(ValueHandle literal)
-{
-    const uint8_t* cell = cell_ptr(literal);
-    int32_t n = load_i32(cell + 8);
-    return n > 0 && pairs_need_evaluation(storage_ptr(load_u32(cell + 4)), n);
-}
-
-bool object_needs_evaluation(ValueHandle literal)
-{
-    const uint8_t* cell = cell_ptr(literal);
-    int32_t n = load_u16(cell + 4);
-    return n > 0 && pairs_need_evaluation(storage_ptr(load_u32(cell + 8)), n);
-}
-
 ValueHandle evaluate_array_literal(ValueHandle literal)
 {
-    if (!array_needs_evaluation(literal))
-        return literal;
     int32_t n = load_i32(cell_ptr(literal) + 8);
     uint8_t* items;
     StorageHandle storage = alloc_storage(4 * (n + 10), &items);
@@ -270,8 +222,6 @@ ValueHandle evaluate_array_literal(ValueHandle literal)
 
 ValueHandle evaluate_keyed_array_literal(ValueHandle literal)
 {
-    if (!keyed_array_needs_evaluation(literal))
-        return literal;
     int32_t n = load_i32(cell_ptr(literal) + 8);
     uint8_t* pairs;
     StorageHandle storage = alloc_storage(8 * (n + 10), &pairs);
@@ -286,8 +236,6 @@ ValueHandle evaluate_keyed_array_literal(ValueHandle literal)
 
 ValueHandle evaluate_object_literal(ValueHandle literal)
 {
-    if (!object_needs_evaluation(literal))
-        return literal;
     int32_t n = load_u16(cell_ptr(literal) + 4);
     uint8_t* pairs;
     StorageHandle storage = alloc_storage(8 * n + 80, &pairs);

@@ -43,11 +43,8 @@ extern uint32_t last_lookup_name;
 // A template string's text with each ${...} part compiled, run and replaced by its value's
 // text: a new String.
 ValueHandle expand_template(ValueHandle string);
-// Array, keyed-array and object literals: the literal itself when nothing in it needs
-// evaluating, else a new container of the evaluated values.
-bool array_needs_evaluation(ValueHandle literal);
-bool keyed_array_needs_evaluation(ValueHandle literal);
-bool object_needs_evaluation(ValueHandle literal);
+// Array, keyed-array and object literals: a new container (a temporary) every time, so that
+// what one evaluation's value is given never shows in the next; nested literals are new too.
 ValueHandle evaluate_array_literal(ValueHandle literal);
 ValueHandle evaluate_keyed_array_literal(ValueHandle literal);
 ValueHandle evaluate_object_literal(ValueHandle literal);

@@ -192,6 +192,37 @@ const StatementParser STATEMENT_HANDLERS[RESERVED_WORD_COUNT] = {
     reject_reserved_keyword,     // 67 mongoc_write_command
 };
 
+namespace {
+
+// The words of statements proper: control flow, declarations and `switch`. The others build
+// a value (the call-like words) or are refused, and begin an expression statement.
+constexpr int STATEMENT_WORDS[] = {
+    0,   // break
+    1,   // if
+    2,   // let
+    3,   // return
+    14,  // var
+    15,  // while
+    18,  // const
+    19,  // continue
+    20,  // do
+    27,  // for
+    28,  // function
+    35,  // switch
+    38,  // throw
+    39,  // try
+};
+
+}  // namespace
+
+bool is_statement_word(int index)
+{
+    for (int word : STATEMENT_WORDS)
+        if (word == index)
+            return true;
+    return false;
+}
+
 int find_table_keyword(const char** cursor, const char* table, int width, int longest, int first)
 {
     const char* text = *cursor;

@@ -18,3 +18,6 @@ extern const StatementParser STATEMENT_HANDLERS[RESERVED_WORD_COUNT];
 int find_table_keyword(const char** cursor, const char* table, int width, int longest, int first);
 // The index 0-67 of the reserved word at *cursor, with the cursor moved past it, or -1.
 int lookup_reserved_word(const char** cursor);
+// Whether the word of that index begins a statement of its own (if, var, function, ...);
+// every other word builds a value and may go on as an expression: `parseInt(s).toString()`.
+bool is_statement_word(int index);

@@ -204,7 +204,7 @@ char* parse_statement(char* text, ValueHandle* out)
     } else {
         const char* cursor = p;
         int index = lookup_reserved_word(&cursor);
-        if (index >= 0) {
+        if (index >= 0 && is_statement_word(index)) {
             p = STATEMENT_HANDLERS[index](const_cast<char*>(cursor), out, p, position_word(p));
         } else {
             ValueHandle values[STATEMENT_VALUE_LIMIT];

@@ -191,8 +191,11 @@ char* read_word(char* p, TokenSequence& sequence, int32_t slot, const char* toke
     if (id == ID_NEW)
         return read_new(p, sequence, slot, token_text, position);
     const BuiltinCallRow* row = find_builtin_call(id);
-    if (row && row->own_opcode)
+    if (row && row->own_opcode) {
+        if (after_member)
+            raise_bad_token(token_text);  // `a.Integer` would make a call the member's name
         return read_builtin_call(p, *row, sequence, slot, token_text, position);
+    }
     put_operand(sequence, slot, id, position);
     return p;
 }
@@ -314,6 +317,13 @@ char* read_token(char* cursor, TokenSequence& sequence)
         return p + 2;
     }
     if (c == '.') {
+        // A member is a name: a number, text or bracket after the '.' would be read as a
+        // name id by the member operator.
+        const char* member = p + 1;
+        while (is_blank_byte(*member))
+            member++;
+        if (!is_identifier_start_byte(*member))
+            raise_bad_token(token_text);
         put_operator(sequence, slot, 145, 0);
         return p + 1;
     }

@@ -10,4 +10,19 @@ struct ValueHold {
     ValueHold(const ValueHold&) = delete;
     ValueHold& operator=(const ValueHold&) = delete;
     ~ValueHold() { release_value(value); }
+    // Holds the next value and lets the current one go (a temporary is freed).
+    void replace(ValueHandle next)
+    {
+        ValueHandle old = value;
+        value = add_ref(next);
+        release_value(old);
+    }
+    // Hands the value on as the caller gave it: the hold's reference goes without freeing.
+    ValueHandle take()
+    {
+        ValueHandle v = value;
+        value = VALUE_UNDEFINED;
+        drop_ref_keep(v);
+        return v;
+    }
 };

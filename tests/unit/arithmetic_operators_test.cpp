@@ -118,8 +118,9 @@ TEST_F(ArithmeticOperators, NumericModel)
         {"i:-7", "%", "i:3", "Integer 2"},   // floored: the sign follows the divisor
         {"i:7", "%", "i:-3", "Integer -2"},
         {"f:5.5", "%", "i:2", "Float 1.5"},
-        {"i:5", "%", "i:0", "Integer -2147483648"},
-        {"f:5", "%", "i:0", "Float NaN"},
+        {"i:5", "%", "i:0", "2330"},  // a zero divisor is refused as for /
+        {"f:5", "%", "i:0", "2330"},
+        {"i:0", "%", "f:0", "2330"},
         {"i:2", "**", "i:-1", "Integer 0"},
         {"i:2", "**", "f:0.5", "Float 1.4142135623730951"},
         {"i:2", "**", "i:10", "Integer 1024"},

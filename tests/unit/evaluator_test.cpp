@@ -1,5 +1,5 @@
 // The inside of the evaluator: the handler table built from the opcode list, the method
-// column search, literals shared or copied, templates at their limits, and the scope state
+// column search, literals built anew, templates at their limits, and the scope state
 // a caught jump leaves behind.
 #include <gtest/gtest.h>
 
@@ -148,17 +148,32 @@ TEST_F(EngineTest, MethodCountsAreCheckedInOrder)
     entry_call_running = 0;
 }
 
-TEST_F(EvaluatorTest, LiteralsWithoutExpressionsAreShared)
+// Every evaluation of a literal is a new container, nested literals included; the constant
+// elements inside are the code's own cells, shared.
+TEST_F(EvaluatorTest, LiteralsAreNewEachEvaluation)
 {
-    std::string source = "function f() { return [1, 2]; } function g(x) { return [x]; }";
+    std::string source = "function f() { return [1, 'two', [3], {k: 4}]; } function g(x) { return [x]; }";
     run(source);
     ValueHandle a = run("f();");
     ValueHandle b = run("f();");
-    EXPECT_EQ(a, b) << "a literal of constants is the code's own cell";
+    EXPECT_NE(a, b) << "each evaluation is a new Array";
+    EXPECT_EQ(ref_count(a), 0) << "a temporary";
+    auto element = [](ValueHandle array, int32_t i) {
+        return load_u32(storage_ptr(load_u32(cell_ptr(array) + 4)) + 4 * i);
+    };
+    EXPECT_EQ(element(a, 0), element(b, 0)) << "a constant number is shared";
+    EXPECT_EQ(element(a, 1), element(b, 1)) << "a constant String is shared";
+    EXPECT_NE(element(a, 2), element(b, 2)) << "a nested Array is new";
+    EXPECT_NE(element(a, 3), element(b, 3)) << "a nested Object is new";
+    EXPECT_EQ(text_of(b), "[1,\"two\",[3],{'k':4}]");
     ValueHandle c = run("g(1);");
     ValueHandle d = run("g(1);");
     EXPECT_NE(c, d) << "a literal holding a name is built anew";
     EXPECT_EQ(text_of(d), "[1]");
+    int32_t shared_count = ref_count(element(a, 1));
+    free_if_unreferenced(a);
+    EXPECT_EQ(ref_count(element(b, 1)), shared_count - 1) << "freeing one copy leaves the code's String";
+    free_if_unreferenced(b);
     free_if_unreferenced(c);
     free_if_unreferenced(d);
     EXPECT_EQ(evaluate(VALUE_NULL), VALUE_NULL);

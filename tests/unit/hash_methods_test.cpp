@@ -82,7 +82,7 @@ TEST_F(HashMethods, CallsLeaveOnlyWhatTheObjectKeeps)
     ValueHandle loop = compile_one("g.forEach(drop)");
     int32_t before = live_cells();
     EXPECT_EQ(evaluate(loop), VALUE_UNDEFINED);
-    EXPECT_EQ(live_cells(), before - 1);  // the object; its members are literals of the code
+    EXPECT_EQ(live_cells(), before - 2);  // the object and its own Array; 'made' is the code's
 }
 
 TEST_F(HashMethods, ResultsCarryTheReferencesOfTheirHolders)

@@ -25,7 +25,7 @@ TEST_F(Tokenizer, TokensCompileToTheseTrees)
         {"x = .5;", "(123 x 0.5f)"},
         {"a.b.c(x)[i];", "(144 (160 (145 (145 a b) c) [x]) i)"},
         {"obj.select;", "(145 obj select)"},
-        {"a.Integer;", "(145 a (186))"},
+        {"a . b;", "(145 a b)"},
         {"Integer(x);", "(186 x)"},
         {"Float(1);", "(187 1)"},
         {"Array;", "(189)"},
@@ -135,6 +135,29 @@ struct ErrorCase {
     const char* source;
     const char* message;
 };
+
+// A member is a name: anything else after the '.' is refused before a member operator could
+// read a number, a text or a call as a name id.
+TEST_F(Tokenizer, MembersMustBeNames)
+{
+    ErrorCase cases[] = {
+        {"a.1();", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(.1();)"},
+        {"x = re.1;", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(.1;)"},
+        {"o.5 = 1;", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(.5 = 1;)"},
+        {"o.(2) = 3;", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(.(2) = 3;)"},
+        {"x = a.\"s\";", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(.\"s\";)"},
+        {"x = a.[1];", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(.[1];)"},
+        {"x = a. 'b';", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(. 'b';)"},
+        {"x = a.;", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(.;)"},
+        {"a.Integer;", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(Integer;)"},
+        {"o.Array = 1;", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(Array = 1;)"},
+        {"x = o.Error('e');", "PARSE ERROR 1015 (t.js:1) : ステートメント不正(Error('e');)"},
+    };
+    for (const ErrorCase& c : cases)
+        EXPECT_EQ(compile_error(c.source), c.message) << c.source;
+    EXPECT_EQ(compile("a.\n  b.c;"), "(145 (145 a b) c)");
+    EXPECT_EQ(compile("a.Number;"), "(145 a Number)");
+}
 
 TEST_F(Tokenizer, Errors)
 {

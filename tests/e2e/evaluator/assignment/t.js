@@ -16,13 +16,11 @@ function main() {
   m -= "3.0";
   var p = 7;
   p %= -2;
-  var q = 7;
-  q %= 0;
   var r = 6;
   r /= 4;
   var t = 6;
   t *= 2.5;
-  console.log("arith-assign", n, m, p, q, r, t);
+  console.log("arith-assign", n, m, p, r, t);
   var b = 12;
   b &= 10;
   var c = 12;
@@ -62,6 +60,7 @@ function main() {
   check("const ++", function () { const k = 1; k++; });
   check("const --x", function () { const k = 1; --k; });
   check("div zero", function () { var z = 1; z /= 0; });
+  check("mod zero", function () { var z = 7; z %= 0; return z; });
   check("string ++", function () { var z = "s"; z++; });
   check("missing ++", function () { var z = {}; z.a++; return z; });
   check("missing +=", function () { var z = {}; try { z.a += 1; } catch (e) { console.log(e.name); } return z; });

@@ -14,7 +14,6 @@ function main() {
   show("-7 / 2", -7 / 2);
   show("-7 % 3", -7 % 3);
   show("7 % -3", 7 % -3);
-  show("5 % 0", 5 % 0);
   show("5.5 % 2", 5.5 % 2);
   show("2 ** -1", 2 ** -1);
   show("2 ** 0.5", 2 ** 0.5);
@@ -41,6 +40,7 @@ function main() {
   show("~5", ~5);
   try { c = 5 / 0; } catch (e) { show("5 / 0", e.name); }
   try { c = 5.0 / 0; } catch (e) { show("5.0 / 0", e.name); }
+  try { c = 5 % 0; } catch (e) { show("5 % 0", e.name); }
   try { c = true + 1; } catch (e) { show("true + 1", e.name); }
   try { c = "5 " - 1; } catch (e) { show("'5 ' - 1", e.name); }
   try { c = [1] - 1; } catch (e) { show("[1] - 1", e.name); }

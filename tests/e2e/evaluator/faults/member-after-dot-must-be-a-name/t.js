@@ -1,0 +1,4 @@
+function main() {
+  var a = {b: 1};
+  a.1();
+}

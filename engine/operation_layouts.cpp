@@ -272,6 +272,9 @@ bool walk_list(const ListShape& shape, StorageHandle list, const uint8_t* operan
     int64_t head = static_cast<int64_t>(std::strlen(shape.head));
     int64_t width = static_cast<int64_t>(std::strlen(shape.item));
     int64_t total = head + items * width;
+    ListEntry entry = walker.enter_list(list, total, &shape);
+    if (entry != ListEntry::WALK)
+        return entry == ListEntry::SKIP;
     const uint8_t* words = walker.list_words(list, total);
     if (!words)
         return false;
@@ -302,6 +305,9 @@ bool walk_operation(const uint8_t* cell, OperationWalker& walker)
         operand_list = load_u32(cell + 4);
         if (!walker.visit_word({WordKind::LIST, operand_list, true, 0, 4}))
             return false;
+        ListEntry entry = walker.enter_list(operand_list, n, layout.operands);
+        if (entry != ListEntry::WALK)
+            return entry == ListEntry::SKIP;  // its operands and their lists were walked with it
         operands = walker.list_words(operand_list, n);
         if (!operands)
             return false;

@@ -1,6 +1,7 @@
 // The compiled module image reader. Every count, position, handle and length is checked
 // against the image's own blocks, pages and names before the image is placed, so a
-// malformed file is refused instead of writing outside what it brought.
+// malformed file is refused instead of writing outside what it brought; its code and data
+// must form no cycle, and its cells become permanent when placed.
 #include "host/module_image.h"
 
 #include <cstdlib>
@@ -20,10 +21,15 @@ namespace {
 uint8_t* expansion_buffer = nullptr;  // kept for the whole run, reused by every image
 int64_t expansion_capacity = 0;
 
-[[noreturn]] void refuse_image()
-{
-    raise_parse_error(1165, "ファイルオープン不正 '%s'", module_path(loading_module));
-}
+constexpr int ASSIGN_OPCODE = 123;
+
+// Why an image is refused: 1165 malformed, 1435 more blocks or pages than the areas have.
+struct ImageFault {
+    int code;
+    const char* area;
+};
+
+[[noreturn]] void refuse_image() { throw ImageFault{1165, nullptr}; }
 
 struct Section {
     uint32_t tag;
@@ -42,10 +48,22 @@ struct HeapArea {
     }
 };
 
+// Page words that a cell or a list takes. A reading names how its words are read: the same
+// words read the same way may be shared (code lists, texts, error records); nullptr marks
+// the storage of a container, which grows in place and so is shared with nothing.
+struct Region {
+    int64_t start;  // word index in the image's page area
+    int64_t words;
+    const void* reading;
+};
+constexpr char TEXT_READING = 't';
+constexpr char ERROR_READING = 'e';
+constexpr int32_t NO_NODE = -1;
+
 // What the image brings, with the bases it will be placed at.
 struct ImagePlan {
-    int32_t cell_base;  // B
-    int32_t page_base;  // P
+    int32_t cell_base = 0;  // B
+    int32_t page_base = 0;  // P
     int32_t cells = 0;
     int32_t cell_blocks = 0;
     HeapArea cell_area;
@@ -60,6 +78,13 @@ struct ImagePlan {
     int32_t replacing_pool_length = 0;
     std::vector<uint32_t> remap;  // image id → running id, when names are merged
     int32_t name_count = 0;       // ids valid once the image is placed
+    std::vector<uint32_t> globals;  // running ids
+    std::vector<uint32_t> code;
+    // The graph of the image: cell i is node i, region r node cells + r; an edge runs from
+    // a cell or a list to each cell or list it names.
+    std::vector<int32_t> word_owner;  // the region of each page word, -1 for none
+    std::vector<Region> regions;
+    std::vector<std::pair<int32_t, int32_t>> edges;
 };
 
 // Bytes [offset, offset + n) of the image's page area, or null when outside it.
@@ -89,6 +114,51 @@ uint8_t* image_cell(ImagePlan& plan, ValueHandle h)
     return plan.cell_area.bytes + index * 16;
 }
 
+int32_t cell_node(const ImagePlan& plan, ValueHandle h)
+{
+    return (((h >> 8) & 0xFFF) - plan.cell_base) * 256 + static_cast<int32_t>(h & 0xFF);
+}
+
+struct Claim {
+    bool ok;
+    bool first;    // the words were not taken before: read them
+    int32_t node;  // NO_NODE for no words
+};
+
+// Takes the words of n bytes at storage for one reading; the words must lie in the image's
+// pages and belong to no other region, unless it is this one, read the same way.
+Claim claim_words(ImagePlan& plan, StorageHandle storage, int64_t n, const void* reading)
+{
+    if (!page_bytes(plan, storage, n))
+        return {false, false, NO_NODE};
+    int64_t words = (n + 3) / 4;
+    if (words == 0)
+        return {true, true, NO_NODE};
+    int64_t start = int64_t{((storage >> 10) & 1023) - plan.page_base} * 1024 + (storage & 1023);
+    int32_t owner = plan.word_owner[start];
+    if (owner >= 0) {
+        const Region& r = plan.regions[owner];
+        bool same = reading && r.start == start && r.words == words && r.reading == reading;
+        return {same, false, plan.cells + owner};
+    }
+    auto id = static_cast<int32_t>(plan.regions.size());
+    for (int64_t i = start; i < start + words; i++) {
+        if (plan.word_owner[i] >= 0)
+            return {false, false, NO_NODE};
+        plan.word_owner[i] = id;
+    }
+    plan.regions.push_back({start, words, reading});
+    return {true, true, plan.cells + id};
+}
+
+// Records that node from names the value h, when h is one of the image's cells.
+void add_edge(ImagePlan& plan, int32_t from, ValueHandle h)
+{
+    int type = value_type(h);
+    if (from != NO_NODE && !is_immediate_type(type) && !is_record_type(type))
+        plan.edges.emplace_back(from, cell_node(plan, h));
+}
+
 // A handle that code or data of the image holds: a name, an index key, a live cell of the
 // image with the handle's own type, or an error record in its pages.
 bool handle_is_valid(ImagePlan& plan, ValueHandle h)
@@ -104,7 +174,7 @@ bool handle_is_valid(ImagePlan& plan, ValueHandle h)
         if (!record || (record[0] & 15) != TYPE_ERROR)
             return false;
         int64_t size = 6 + load_u16(record + 4) + 2 + load_u16(record + 2) + 1;
-        return page_bytes(plan, h & 0xFFFFFF, size) != nullptr;
+        return claim_words(plan, h & 0xFFFFFF, size, &ERROR_READING).ok;
     }
     case TYPE_SQL:
     case TYPE_CONNECTION:
@@ -123,18 +193,50 @@ bool name_is_valid(ImagePlan& plan, uint32_t word)
     return value_type(word) == TYPE_NAME && static_cast<int32_t>(word & 0xFFFFFF) < plan.name_count;
 }
 
-bool handles_are_valid(ImagePlan& plan, uint32_t storage, int64_t n, int stride)
+// The storage of a container cell: capacity items of stride bytes, taken by it alone, of
+// which the first count hold the elements (stride 4) or MemberPairs (stride 8).
+bool container_is_valid(ImagePlan& plan, int32_t node, uint32_t storage, int64_t count, int64_t capacity, int stride)
 {
-    const uint8_t* list = page_bytes(plan, storage, n * stride);
-    if (!list)
+    Claim claim = claim_words(plan, storage, capacity * stride, nullptr);
+    if (!claim.ok)
         return false;
-    for (int64_t i = 0; i < n; i++) {
+    plan.edges.emplace_back(node, claim.node);
+    const uint8_t* list = page_bytes(plan, storage, count * stride);
+    for (int64_t i = 0; i < count; i++) {
+        uint32_t value = load_u32(list + stride * i + stride - 4);
         if (stride == 8) {
             uint32_t key = load_u32(list + 8 * i);
-            bool key_ok = value_type(key) == TYPE_INDEX_KEY || name_is_valid(plan, key);
-            if (!key_ok || !handle_is_valid(plan, load_u32(list + 8 * i + 4)))
+            if (value_type(key) != TYPE_INDEX_KEY && !name_is_valid(plan, key))
                 return false;
-        } else if (!handle_is_valid(plan, load_u32(list + 4 * i))) {
+        }
+        if (!handle_is_valid(plan, value))
+            return false;
+        add_edge(plan, claim.node, value);
+    }
+    return true;
+}
+
+// A function's name list: each parameter a name or an `=` Operation {name, default value},
+// then the hoisted locals' names. The list is the function's alone.
+bool function_names_are_valid(ImagePlan& plan, int32_t node, const uint8_t* cell)
+{
+    int32_t parameters = cell[2], entries = cell[2] + cell[3];
+    uint32_t storage = load_u32(cell + 8);
+    if (storage == 0)
+        return entries == 0;
+    Claim claim = claim_words(plan, storage, int64_t{entries} * 4, nullptr);
+    if (!claim.ok)
+        return false;
+    plan.edges.emplace_back(node, claim.node);
+    const uint8_t* list = page_bytes(plan, storage, int64_t{entries} * 4);
+    for (int32_t i = 0; i < entries; i++) {
+        uint32_t entry = load_u32(list + 4 * i);
+        if (i < parameters && value_type(entry) == TYPE_OPERATION && handle_is_valid(plan, entry)) {
+            const uint8_t* assign = image_cell(plan, entry);
+            if (assign[3] != ASSIGN_OPCODE || assign[2] != 2 || !name_is_valid(plan, load_u32(assign + 4)))
+                return false;
+            add_edge(plan, claim.node, entry);
+        } else if (!name_is_valid(plan, entry)) {
             return false;
         }
     }
@@ -143,26 +245,54 @@ bool handles_are_valid(ImagePlan& plan, uint32_t storage, int64_t n, int stride)
 
 // Checks the words of an Operation: its lists lie in the image's pages with the sizes their
 // counts give, its handles and names are the image's own; raw integers need no check.
+// Each list is taken as a region of its own and read once, however many Operations share it.
 class OperationCheck final : public OperationWalker {
 public:
-    explicit OperationCheck(ImagePlan& plan) : plan_(plan) {}
+    OperationCheck(ImagePlan& plan, int32_t node) : plan_(plan), node_(node) {}
     const uint8_t* list_words(StorageHandle list, int64_t n) override { return page_bytes(plan_, list, 4 * n); }
     bool visit_word(const OperationWord& word) override
     {
+        int32_t from = word.in_cell ? node_ : list_node(word.storage);
         switch (word.kind) {
-        case WordKind::VALUE: return handle_is_valid(plan_, word.value);
+        case WordKind::VALUE:
+            if (!handle_is_valid(plan_, word.value))
+                return false;
+            add_edge(plan_, from, word.value);
+            return true;
         case WordKind::NAME: return name_is_valid(plan_, word.value);
-        default: return true;
+        case WordKind::LIST: holder_ = from; return true;
+        case WordKind::RAW: return true;
         }
+        return false;
+    }
+    ListEntry enter_list(StorageHandle list, int64_t n, const void* reading) override
+    {
+        Claim claim = claim_words(plan_, list, 4 * n, reading);
+        if (!claim.ok)
+            return ListEntry::REFUSE;
+        if (claim.node != NO_NODE)
+            plan_.edges.emplace_back(holder_, claim.node);
+        return claim.first ? ListEntry::WALK : ListEntry::SKIP;
     }
 
 private:
+    // The node of a list being walked, which enter_list has taken.
+    int32_t list_node(StorageHandle list) const
+    {
+        int64_t start = int64_t{((list >> 10) & 1023) - plan_.page_base} * 1024 + (list & 1023);
+        return plan_.cells + plan_.word_owner[start];
+    }
+
     ImagePlan& plan_;
+    int32_t node_;
+    int32_t holder_ = NO_NODE;
 };
 
-// Checks one cell of the image after relocation; every handle it holds must be valid.
-bool cell_is_valid(ImagePlan& plan, const uint8_t* cell)
+// Checks cell i of the image after relocation: every handle it holds must be valid, and its
+// storage must be its own or shared only with the same reading.
+bool cell_is_valid(ImagePlan& plan, int32_t i)
 {
+    const uint8_t* cell = plan.cell_area.bytes + int64_t{i} * 16;
     if (cell[0] == FREE_CELL_BYTE)
         return true;
     switch (cell[0] & 15) {
@@ -171,38 +301,80 @@ bool cell_is_valid(ImagePlan& plan, const uint8_t* cell)
     case TYPE_DOUBLE:
         return true;
     case TYPE_STRING: {
+        // The text ends with a zero byte inside its storage: readers of the text stop there.
         int32_t capacity = load_i32(cell + 8), length = load_i32(cell + 12);
-        return length >= 0 && capacity >= length && page_bytes(plan, load_u32(cell + 4), int64_t{length} + 1);
+        if (length < 0 || capacity < length || !claim_words(plan, load_u32(cell + 4), int64_t{length} + 1, &TEXT_READING).ok)
+            return false;
+        return page_bytes(plan, load_u32(cell + 4), int64_t{length} + 1)[length] == 0;
     }
     case TYPE_ARRAY:
     case TYPE_KEYED: {
         int32_t count = load_i32(cell + 8), capacity = load_i32(cell + 12);
         int stride = (cell[0] & 15) == TYPE_ARRAY ? 4 : 8;
-        return count >= 0 && capacity >= count && page_bytes(plan, load_u32(cell + 4), int64_t{capacity} * stride) &&
-               handles_are_valid(plan, load_u32(cell + 4), count, stride);
+        return count >= 0 && capacity >= count && container_is_valid(plan, i, load_u32(cell + 4), count, capacity, stride);
     }
     case TYPE_OBJECT: {
         uint16_t count = load_u16(cell + 4), capacity = load_u16(cell + 6);
-        return capacity >= count && page_bytes(plan, load_u32(cell + 8), int64_t{capacity} * 8) &&
-               handles_are_valid(plan, load_u32(cell + 8), count, 8);
+        uint32_t class_name = load_u32(cell + 12);
+        return capacity >= count && (class_name == 0 || name_is_valid(plan, class_name)) &&
+               container_is_valid(plan, i, load_u32(cell + 8), count, capacity, 8);
     }
     case TYPE_OPERATION: {
-        OperationCheck check{plan};
+        OperationCheck check{plan, i};
         return walk_operation(cell, check);
     }
     case TYPE_FUNCTION: {
         ValueHandle body = load_u32(cell + 4);
         if (value_type(body) != TYPE_OPERATION || !handle_is_valid(plan, body))
             return false;
-        int32_t entries = cell[2] + cell[3];
-        uint32_t list = load_u32(cell + 8);
-        if (list == 0)
-            return entries == 0;
-        return handles_are_valid(plan, list, entries, 4);
+        add_edge(plan, i, body);
+        return function_names_are_valid(plan, i, cell);
     }
     default:
         return false;
     }
+}
+
+// True when no cell or list of the image reaches itself. An iterative depth-first walk
+// over the edges in one array per node: linear in the image, whatever its depth.
+bool forms_no_cycle(const ImagePlan& plan)
+{
+    auto nodes = static_cast<size_t>(plan.cells) + plan.regions.size();
+    std::vector<int32_t> first(nodes + 1, 0);
+    for (const auto& edge : plan.edges)
+        first[edge.first + 1]++;
+    for (size_t n = 0; n < nodes; n++)
+        first[n + 1] += first[n];
+    std::vector<int32_t> targets(plan.edges.size());
+    std::vector<int32_t> fill(first.begin(), first.end() - 1);
+    for (const auto& edge : plan.edges)
+        targets[fill[edge.first]++] = edge.second;
+    enum : uint8_t { UNSEEN, ON_PATH, DONE };
+    std::vector<uint8_t> state(nodes, UNSEEN);
+    std::vector<std::pair<int32_t, int32_t>> path;  // node, its next edge
+    for (size_t root = 0; root < nodes; root++) {
+        if (state[root] != UNSEEN)
+            continue;
+        state[root] = ON_PATH;
+        path.emplace_back(static_cast<int32_t>(root), first[root]);
+        while (!path.empty()) {
+            auto [node, next] = path.back();
+            if (next == first[node + 1]) {
+                state[node] = DONE;
+                path.pop_back();
+                continue;
+            }
+            path.back().second++;
+            int32_t target = targets[next];
+            if (state[target] == ON_PATH)
+                return false;
+            if (state[target] == UNSEEN) {
+                state[target] = ON_PATH;
+                path.emplace_back(target, first[target]);
+            }
+        }
+    }
+    return true;
 }
 
 // Reads the sections, checking that each lies inside the stream and that the ones a later
@@ -467,15 +639,19 @@ int32_t expand_module_image(const uint8_t* coded, int32_t s, uint8_t* out, int32
     return written;
 }
 
-void load_module_image(const uint8_t* image, size_t length, HandleList* code, std::vector<uint32_t>* globals)
+namespace {
+
+// Reads and checks the whole image into plan, relocated for its bases, without placing any
+// of it; false when it holds nothing (U ≤ 0). Throws ImageFault. A merged image's names are
+// interned here, which is harmless when the image is refused.
+bool plan_image(const uint8_t* image, size_t length, ImagePlan& plan)
 {
     int32_t u;
     const uint8_t* stream = section_stream(image, length, &u);
     if (!stream)
-        return;
+        return false;
     std::vector<Section> sections = read_sections(stream, u);
 
-    ImagePlan plan;
     plan.cell_base = cell_blocks.first_new;
     plan.page_base = free_pages.search_start;
     plan.name_count = names.count;
@@ -484,7 +660,7 @@ void load_module_image(const uint8_t* image, size_t length, HandleList* code, st
             plan.cells = static_cast<int32_t>((s.count >> 16) * 256 + (s.count & 0xFFFF));
             plan.cell_blocks = static_cast<int32_t>((s.count >> 16) + ((s.count & 0xFFFF) ? 1 : 0));
             if (plan.cell_base + plan.cell_blocks >= CELL_BLOCK_LIMIT - 1)
-                raise_eval_error(1435, "Buffer Overflow(Area DW16)");
+                throw ImageFault{1435, "Buffer Overflow(Area DW16)"};
             plan.cell_area.bytes = static_cast<uint8_t*>(std::calloc(plan.cell_blocks ? plan.cell_blocks : 1, 4096));
             if (!plan.cell_area.bytes)
                 raise_eval_error(1400, "メモリ領域を取得できません");
@@ -493,11 +669,12 @@ void load_module_image(const uint8_t* image, size_t length, HandleList* code, st
             plan.words = static_cast<int32_t>((s.count >> 16) * 1024 + (s.count & 0xFFFF));
             plan.pages = static_cast<int32_t>((s.count >> 16) + ((s.count & 0xFFFF) ? 1 : 0));
             if (plan.page_base + plan.pages >= FREE_PAGE_LIMIT - 1)
-                raise_eval_error(1435, "Buffer Overflow(Area Free)");
+                throw ImageFault{1435, "Buffer Overflow(Area Free)"};
             plan.page_area.bytes = static_cast<uint8_t*>(std::calloc(plan.pages ? plan.pages : 1, 4096));
             if (!plan.page_area.bytes)
                 raise_eval_error(1400, "メモリ領域を取得できません");
             std::memcpy(plan.page_area.bytes, s.payload, static_cast<size_t>(plan.words) * 4);
+            plan.word_owner.assign(static_cast<size_t>(plan.pages) * 1024, -1);
             const uint8_t* used = s.payload + int64_t{plan.words} * 4;
             for (int32_t i = 0; i < plan.pages; i++) {
                 uint32_t n = load_u32(used + 4 * i);
@@ -507,8 +684,7 @@ void load_module_image(const uint8_t* image, size_t length, HandleList* code, st
             }
         }
     }
-    // Names first: the remap and the count of valid ids come from them. A merged image's
-    // names are interned now, which is harmless if the image is refused later.
+    // Names first: the remap and the count of valid ids come from them.
     for (const Section& s : sections)
         if (s.tag == IMAGE_NAMES)
             read_names(plan, s);
@@ -522,9 +698,10 @@ void load_module_image(const uint8_t* image, size_t length, HandleList* code, st
             cell[1] = static_cast<uint8_t>((cell[1] & 0x80) | (loading_module & 0x7F));
     }
     for (int32_t i = 0; i < plan.cells; i++)
-        if (!cell_is_valid(plan, plan.cell_area.bytes + int64_t{i} * 16))
+        if (!cell_is_valid(plan, i))
             refuse_image();
-    std::vector<uint32_t> image_globals, image_code;
+    if (!forms_no_cycle(plan))
+        refuse_image();
     for (const Section& s : sections) {
         if (s.tag == IMAGE_GLOBALS) {
             for (uint32_t i = 0; i < s.count; i++) {
@@ -533,7 +710,7 @@ void load_module_image(const uint8_t* image, size_t length, HandleList* code, st
                     id = id < plan.remap.size() ? plan.remap[id] : 0xFFFFFFFF;
                 if (id >= static_cast<uint32_t>(plan.name_count))
                     refuse_image();
-                image_globals.push_back(id);
+                plan.globals.push_back(id);
             }
         } else if (s.tag == IMAGE_CODE) {
             for (uint32_t i = 0; i < s.count; i++) {
@@ -542,11 +719,46 @@ void load_module_image(const uint8_t* image, size_t length, HandleList* code, st
                     h += static_cast<uint32_t>(plan.cell_base) << 8;
                 if (!handle_is_valid(plan, h))
                     refuse_image();
-                image_code.push_back(h);
+                plan.code.push_back(h);
             }
         }
     }
-    // Checked whole: place it.
+    return true;
+}
+
+}  // namespace
+
+int check_module_image(const uint8_t* image, size_t length)
+{
+    ImagePlan plan;
+    try {
+        plan_image(image, length, plan);
+    } catch (const ImageFault& fault) {
+        return fault.code;
+    }
+    return 0;
+}
+
+void load_module_image(const uint8_t* image, size_t length, HandleList* code, std::vector<uint32_t>* globals)
+{
+    ImagePlan plan;
+    ImageFault fault{0, nullptr};
+    try {
+        if (!plan_image(image, length, plan))
+            return;
+    } catch (const ImageFault& f) {
+        fault = f;
+    }
+    if (fault.code == 1435)
+        raise_eval_error(1435, "%s", fault.area);
+    if (fault.code != 0)
+        raise_parse_error(1165, "ファイルオープン不正 '%s'", module_path(loading_module));
+    // Checked whole: place it. Nothing frees module code, whatever counts the image gave.
+    for (int32_t i = 0; i < plan.cells; i++) {
+        uint8_t* cell = plan.cell_area.bytes + int64_t{i} * 16;
+        if (cell[0] != FREE_CELL_BYTE)
+            cell[0] = static_cast<uint8_t>(REF_PERMANENT << 4 | (cell[0] & 15));
+    }
     if (plan.names_replace)
         replace_name_table(plan.replacing_entries.data(), plan.replacing_index.data(),
                            static_cast<int32_t>(plan.replacing_entries.size()), plan.replacing_pool,
@@ -556,8 +768,8 @@ void load_module_image(const uint8_t* image, size_t length, HandleList* code, st
                           plan.cells - (plan.cell_blocks - 1) * 256);
     if (plan.pages > 0)
         place_free_pages(plan.page_base, plan.pages, plan.page_area.release(), plan.used_words.data());
-    globals->insert(globals->end(), image_globals.begin(), image_globals.end());
-    reserve_value_list(code, static_cast<int32_t>(image_code.size()));
-    for (uint32_t h : image_code)
+    globals->insert(globals->end(), plan.globals.begin(), plan.globals.end());
+    reserve_value_list(code, static_cast<int32_t>(plan.code.size()));
+    for (uint32_t h : plan.code)
         code->items[code->count++] = h;
 }

@@ -28,7 +28,15 @@ void set_image_bases();
 // -1 when the data is malformed or would write past capacity.
 int32_t expand_module_image(const uint8_t* coded, int32_t s, uint8_t* out, int32_t capacity);
 
+// Checks an image of length bytes as load_module_image would, against the bases that
+// set_image_bases set and the running name table, and places nothing (a merged image's
+// names are interned). Returns 0 for a sound image, 1165 for a malformed one, 1435 when the
+// areas cannot take it.
+int check_module_image(const uint8_t* image, size_t length);
+
 // Places an image of length bytes whose bases were set by set_image_bases: its top-level
-// statements are appended to code and its global names (running ids) to globals. A
-// malformed image raises 1165 naming the module, with nothing placed.
+// statements are appended to code and its global names (running ids) to globals; its cells
+// are permanent. A malformed image raises 1165 naming the module, with nothing placed: its
+// code and data form no cycle, name only its own cells, pages and names and the constants,
+// and every String's text ends with a zero byte inside its storage.
 void load_module_image(const uint8_t* image, size_t length, HandleList* code, std::vector<uint32_t>* globals);

@@ -1,10 +1,14 @@
 // Compiled module images: expansion, placing with and without relocation, name replacement
 // and merging, and the refusal of malformed images with nothing placed.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/evaluator.h"
+#include "engine/global_variables.h"
+#include "engine/scopes.h"
 #include "host/module_image.h"
+#include "tests/image_writer/module_image_writer.h"
 #include "tests/unit/engine_fixture.h"
 
 namespace {
@@ -318,6 +322,199 @@ TEST_F(ModuleImage, CompressedImageIsExpandedFirst)
     load(image.b);
     ASSERT_EQ(code.count, 2);
     EXPECT_STREQ(string_text(code.items[0]), "hi");
+}
+
+
+
+// Images written from source by the image writer, then changed in one place: the loader must
+// refuse what the writer never makes.
+class WrittenImage : public ModuleImage {
+public:
+    std::vector<uint8_t> image;
+    size_t cells_at = 0, words_at = 0;
+    int32_t cells = 0;
+
+    void TearDown() override
+    {
+        reset_locals();
+        reset_globals();
+        ModuleImage::TearDown();
+    }
+    // Writes source as an image in a fresh engine, then starts a fresh engine to load it in.
+    void write(const std::string& source)
+    {
+        reset_globals();
+        image = write_module_image(source, false);
+        ASSERT_FALSE(image.empty());
+        reset_globals();
+        free_handle_list(&code);
+        code = {0, 0, 0, nullptr};
+        EngineTest::TearDown();
+        EngineTest::SetUp();
+        set_module_path(0, "app.jo");
+        parse_line = 1;  // as load_module_file sets it
+        for (size_t at = 8; at + 8 <= image.size();) {
+            uint32_t tag = load_u32(&image[at]), count = load_u32(&image[at + 4]);
+            if (tag == IMAGE_END)
+                break;
+            size_t bytes = 4 * size_t{count};
+            if (tag == IMAGE_CELLS) {
+                cells_at = at + 8;
+                cells = static_cast<int32_t>((count >> 16) * 256 + (count & 0xFFFF));
+                bytes = 16 * size_t(cells);
+            } else if (tag == IMAGE_FREE_WORDS) {
+                words_at = at + 8;
+                size_t words = (count >> 16) * 1024 + (count & 0xFFFF);
+                bytes = 4 * (words + (count >> 16) + ((count & 0xFFFF) ? 1 : 0));
+            } else if (tag == IMAGE_NAMES) {
+                bytes = 20 * size_t{count} + 4 + load_u32(&image[at + 8 + 20 * size_t{count}]);
+            }
+            at += 8 + bytes;
+        }
+    }
+    uint8_t* cell(int32_t i) { return &image[cells_at + 16 * size_t(i)]; }
+    ValueHandle handle_of(int32_t i) { return make_handle(cell(i)[0] & 15, static_cast<uint32_t>(i / 256) << 8 | (i % 256)); }
+    // The n-th live cell (from 0) of the type, and for Operations of the opcode.
+    int32_t find_cell(int type, int opcode = -1, int n = 0)
+    {
+        for (int32_t i = 0; i < cells; i++)
+            if (cell(i)[0] != FREE_CELL_BYTE && (cell(i)[0] & 15) == type && (opcode < 0 || cell(i)[3] == opcode) && n-- == 0)
+                return i;
+        ADD_FAILURE() << "no such cell";
+        return 0;
+    }
+    uint8_t* storage(StorageHandle s) { return &image[words_at + 4 * (((s >> 10) & 1023) * 1024 + (s & 1023))]; }
+    void expect_refused(const char* what)
+    {
+        EXPECT_EQ(check_module_image(image.data(), image.size()), 1165) << what;
+        ScriptJump jump = expect_jump([&] { load(image); });
+        EXPECT_EQ(raised_message(jump), "PARSE ERROR 1165 (app.jo:1) : ファイルオープン不正 'app.jo'") << what;
+        EXPECT_EQ(cell_blocks.current, -1) << what;
+        EXPECT_EQ(code.count, 0) << what;
+    }
+};
+
+TEST_F(WrittenImage, UnchangedImageIsSound)
+{
+    write("var a = [1, {k: 2}], s = `t ${a[0]}`;\nfunction f(x, y = 2) { var z = x; try { z = y; } catch (e) { z = 0; } return z; }\n"
+          "switch (f(1)) { case 1: s = 'one'; break; default: s = 'other'; }\nfor (var i = 0; i < 2; i++) s = s + f(i, 3);");
+    EXPECT_EQ(check_module_image(image.data(), image.size()), 0);
+    load(image);
+    EXPECT_EQ(code.count, 4);
+}
+
+TEST_F(WrittenImage, CodeThatReachesItselfIsRefused)
+{
+    const struct {
+        const char* what;
+        const char* source;
+        std::function<void(WrittenImage&)> change;
+    } cases[] = {
+        {"an operand that is its own Operation", "var x = 1 + 2;",
+         [](WrittenImage& t) {
+             int32_t add = t.find_cell(TYPE_OPERATION, 118);
+             store_u32(t.cell(add) + 4, t.handle_of(add));
+         }},
+        {"an inner Operation naming the outer one", "var x = (1 + 2) * 3;",
+         [](WrittenImage& t) {
+             store_u32(t.cell(t.find_cell(TYPE_OPERATION, 118)) + 8, t.handle_of(t.find_cell(TYPE_OPERATION, 120)));
+         }},
+        {"a call argument naming its call", "var x = f(1, 2);",
+         [](WrittenImage& t) {
+             int32_t call = t.find_cell(TYPE_OPERATION, 160);
+             store_u32(t.storage(load_u32(t.cell(call) + 8)) + 4, t.handle_of(call));
+         }},
+        {"a function body naming its function", "function f() { return 1; }",
+         [](WrittenImage& t) {
+             int32_t ret = t.find_cell(TYPE_OPERATION, 158);
+             store_u32(t.cell(ret) + 4, t.handle_of(t.find_cell(TYPE_FUNCTION)));
+         }},
+        {"an Array literal holding itself", "var a = [1, 2];",
+         [](WrittenImage& t) {
+             int32_t array = t.find_cell(TYPE_ARRAY);
+             store_u32(t.storage(load_u32(t.cell(array) + 4)), t.handle_of(array));
+         }},
+    };
+    for (const auto& c : cases) {
+        write(c.source);
+        ASSERT_EQ(check_module_image(image.data(), image.size()), 0) << c.what;
+        c.change(*this);
+        expect_refused(c.what);
+    }
+}
+
+TEST_F(WrittenImage, CellsArePermanentWhateverCountTheImageGives)
+{
+    write("var out = \"\";\nfor (var i = 0; i < 3; i++) { var t = \"ab\"; t = [i]; out = out + \"ab\"; }");
+    for (int32_t i = 0; i < cells; i++)
+        if ((cell(i)[0] & 15) == TYPE_STRING)
+            cell(i)[0] = TYPE_STRING;  // count 0: a temporary, freed after its first use
+    load(image);
+    for (int32_t b = 0; b <= cell_blocks.current; b++)
+        for (int32_t s = 0; s < (b == cell_blocks.current ? cell_blocks.next_slot : 256); s++)
+            EXPECT_EQ(cell_blocks.blocks[b][16 * s] >> 4, REF_PERMANENT);
+    enter_run_phase();
+    for (int32_t i = 0; i < code.count; i++)
+        free_if_unreferenced(evaluate(code.items[i]));
+    ValueHandle out = ::globals.slots[find_global(intern_text("out", 3))].value;
+    EXPECT_STREQ(string_text(out), "ababab");
+}
+
+TEST_F(WrittenImage, StringTextEndsInsideItsStorage)
+{
+    write("var s = \"abc\";");
+    uint8_t* c = cell(find_cell(TYPE_STRING));
+    uint8_t* text = storage(load_u32(c + 4));
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(text)), "abc");
+    text[3] = 'd';  // the zero byte after the text
+    expect_refused("a text without its zero byte");
+    write("var s = \"abc\";");
+    store_i32(cell(find_cell(TYPE_STRING)) + 12, 40000);
+    expect_refused("a length past the pages");
+}
+
+// Every other word that names something: names in range, the function's own name list,
+// storage that containers and code lists do not share.
+TEST_F(WrittenImage, NamesAndStorageAreTheImagesOwn)
+{
+    const struct {
+        const char* what;
+        const char* source;
+        std::function<void(WrittenImage&)> change;
+    } cases[] = {
+        {"a variable name past the name table", "x = 1;",
+         [](WrittenImage& t) { store_u32(t.cell(t.find_cell(TYPE_OPERATION, 123)) + 4, 5000); }},
+        {"an object's class name past the name table", "var o = {a: 1};",
+         [](WrittenImage& t) { store_u32(t.cell(t.find_cell(TYPE_OBJECT)) + 12, 5000); }},
+        {"a member key past the name table", "var o = {a: 1};",
+         [](WrittenImage& t) { store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_OBJECT)) + 8)), 5000); }},
+        {"a parameter that is a cell", "function f(a) { var b; return a; }",
+         [](WrittenImage& t) {
+             store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_FUNCTION)) + 8)), t.handle_of(t.find_cell(TYPE_OPERATION, 158)));
+         }},
+        {"a hoisted local past the name table", "function f(a) { var b; return a; }",
+         [](WrittenImage& t) { store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_FUNCTION)) + 8)) + 4, 5000); }},
+        {"a default that is no `=` node", "function f(a = 1) { return a; }",
+         [](WrittenImage& t) {
+             uint8_t* function = t.cell(t.find_cell(TYPE_FUNCTION));
+             uint32_t entry = load_u32(t.storage(load_u32(function + 8)));
+             t.cell(static_cast<int32_t>(entry & 0xFF))[3] = 118;
+         }},
+        {"two Arrays growing into one storage", "var a = [1], b = [2];",
+         [](WrittenImage& t) {
+             store_u32(t.cell(t.find_cell(TYPE_ARRAY, -1, 1)) + 4, load_u32(t.cell(t.find_cell(TYPE_ARRAY)) + 4));
+         }},
+        {"an Array growing into an argument list", "var a = [1]; f(1, 2);",
+         [](WrittenImage& t) {
+             store_u32(t.cell(t.find_cell(TYPE_ARRAY)) + 4, load_u32(t.cell(t.find_cell(TYPE_OPERATION, 160)) + 8));
+         }},
+    };
+    for (const auto& c : cases) {
+        write(c.source);
+        ASSERT_EQ(check_module_image(image.data(), image.size()), 0) << c.what;
+        c.change(*this);
+        expect_refused(c.what);
+    }
 }
 
 }  // namespace

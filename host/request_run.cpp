@@ -22,6 +22,7 @@
 #include "host/module_loader.h"
 #include "host/module_table.h"
 #include "host/platform/clock.h"
+#include "host/platform/signals.h"
 #include "host/request_reader.h"
 #include "host/request_token.h"
 #include "host/response_stream.h"
@@ -109,10 +110,13 @@ ValueHandle prepare_entry_call(int argc, char** argv, bool command_line_form)
     return call;
 }
 
-// After the C or S record: the token record, then nothing more reaches the response.
+// After the C or S record: the token record, then nothing more reaches the response. A web
+// server ends the process once the response is closed, so from then on it is held off until
+// the journal is written and the connections are rolled back.
 void end_run()
 {
     emit_token_record(request_refused);
+    hold_termination_signal();
     close_response();
     if (configuration.log_file[0] != 0)
         write_journal(configuration.log_file);

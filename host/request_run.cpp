@@ -58,6 +58,18 @@ void bind_var_items()
 // call leaves the run without any effect of code.
 ValueHandle compile_request_entry_call()
 {
+    // The VAR items and the top-level code that follow are compiled and run in the module
+    // state that the loading left.
+    struct CompileStateReset {
+        int loading = loading_module;
+        int running = running_module;
+        ~CompileStateReset()
+        {
+            loading_module = loading;
+            running_module = running;
+            compile_mark = 0;
+        }
+    } reset;
     int main_module = add_main_script_module();
     running_module = main_module;
     running_position = 0;
@@ -66,9 +78,6 @@ ValueHandle compile_request_entry_call()
     loading_module = main_module;
     parse_line = 1;
     compile_mark = 0x80;
-    struct MarkReset {
-        ~MarkReset() { compile_mark = 0; }
-    } reset;
     ValueHandle call;
     compile_top_call(text.data(), &call);
     if (call != 0)

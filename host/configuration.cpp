@@ -191,10 +191,10 @@ void reset_configuration()
 
 std::string choose_configuration_file(const std::string& program_dir)
 {
-    std::string first = program_dir + "sqlite" + "QOLT.config";
+    std::string first = program_dir + CONFIGURATION_FILE_NAMES[0];
     if (file_status_readable(first.c_str()))
         return first;
-    std::string second = program_dir + "QOLT.config";
+    std::string second = program_dir + CONFIGURATION_FILE_NAMES[1];
     if (file_status_readable(second.c_str()))
         return second;
     std::string message = "qolt設定ファイル(" + first + ", " + second + ")が開けません";

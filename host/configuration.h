@@ -28,6 +28,9 @@ extern VarItemList var_items;
 // Every value back to its default and the item list emptied.
 void reset_configuration();
 
+// The names of the configuration files, in the order they are looked for.
+constexpr const char* CONFIGURATION_FILE_NAMES[] = {"sqliteQOLT.config", "QOLT.config"};
+
 // The configuration file in dir: "sqliteQOLT.config", else "QOLT.config"; fatal when
 // neither exists.
 std::string choose_configuration_file(const std::string& program_dir);

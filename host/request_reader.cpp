@@ -2,9 +2,11 @@
 // (the request, or the section being read), so a length that runs past it is refused.
 #include "host/request_reader.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <unistd.h>
 
 #include "engine/errors.h"
@@ -315,19 +317,52 @@ void read_module_paths(char*& p, const char* end)
     p = section_end;
 }
 
-// The l record: a bare file name replaces the last part of LOGFILE.
+// The extension of the journal file's name, its dot included: ".log" when it has none.
+std::string log_file_extension(const std::string& file_name)
+{
+    size_t dot = file_name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? ".log" : file_name.substr(dot);
+}
+
+bool equals_case_blind(const std::string& a, const char* b)
+{
+    return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
+}
+
+// Whether the l record may name this journal file: a plain name of letters, digits, '_',
+// '-' and '.', not starting with '.', with the extension of LOGFILE's own name and never one
+// of the configuration files, so that a request can make the program write no file but a
+// journal.
+bool is_journal_file_name(const std::string& name, const std::string& log_name)
+{
+    if (name.empty() || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            return false;
+    std::string extension = log_file_extension(log_name);
+    if (name.size() <= extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+        return false;
+    for (const char* configuration_name : CONFIGURATION_FILE_NAMES)
+        if (equals_case_blind(name, configuration_name))
+            return false;
+    return true;
+}
+
+// The l record: a journal file name replaces the last part of LOGFILE when LOGFILE has a
+// directory part; any other text, or a result longer than LOGFILE may be, is ignored.
 void replace_log_file_name(const char* name, int32_t n)
 {
-    if (n <= 0 || std::memchr(name, 0, static_cast<size_t>(n)))
+    if (n <= 0)
         return;
     std::string file(name, static_cast<size_t>(n));
-    if (file.find_first_of("\\/:") != std::string::npos || file.find("..") != std::string::npos)
-        return;
     std::string log = configuration.log_file;
     size_t separator = log.find_last_of("\\/");
-    if (log.empty() || separator == std::string::npos)
+    if (log.empty() || separator == std::string::npos || !is_journal_file_name(file, log.substr(separator + 1)))
         return;
-    std::string replaced = (log.substr(0, separator + 1) + file).substr(0, sizeof configuration.log_file - 1);
+    std::string replaced = log.substr(0, separator + 1) + file;
+    if (replaced.size() > sizeof configuration.log_file - 1)
+        return;
     std::memcpy(configuration.log_file, replaced.c_str(), replaced.size() + 1);
 }
 

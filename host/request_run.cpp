@@ -14,6 +14,7 @@
 #include "engine/storage_areas.h"
 #include "host/configuration.h"
 #include "host/entry_call.h"
+#include "host/entry_call_limits.h"
 #include "host/error_records.h"
 #include "host/front_output.h"
 #include "host/db/connections.h"
@@ -21,6 +22,7 @@
 #include "host/module_loader.h"
 #include "host/module_table.h"
 #include "host/platform/clock.h"
+#include "host/platform/signals.h"
 #include "host/request_reader.h"
 #include "host/request_token.h"
 #include "host/response_stream.h"
@@ -50,6 +52,39 @@ void bind_var_items()
         set_global_variable(n, n);
 }
 
+// The request's entry call text, compiled as the text of the module MainScript and checked
+// against what a client may call (0 when the text holds no token). It is compiled once the
+// modules are loaded and before any of their top-level code runs, so that a refused entry
+// call leaves the run without any effect of code.
+ValueHandle compile_request_entry_call()
+{
+    // The VAR items and the top-level code that follow are compiled and run in the module
+    // state that the loading left.
+    struct CompileStateReset {
+        int loading = loading_module;
+        int running = running_module;
+        ~CompileStateReset()
+        {
+            loading_module = loading;
+            running_module = running;
+            compile_mark = 0;
+        }
+    } reset;
+    int main_module = add_main_script_module();
+    running_module = main_module;
+    running_position = 0;
+    std::string text(entry_call_text, static_cast<size_t>(entry_call_length));
+    blank_comments(text.data());
+    loading_module = main_module;
+    parse_line = 1;
+    compile_mark = 0x80;
+    ValueHandle call;
+    compile_top_call(text.data(), &call);
+    if (call != 0)
+        check_request_entry_call(call, top_level_list, text.c_str());
+    return call;
+}
+
 // Everything up to the compiled entry call (0 when its text holds no token).
 ValueHandle prepare_entry_call(int argc, char** argv, bool command_line_form)
 {
@@ -76,29 +111,21 @@ ValueHandle prepare_entry_call(int argc, char** argv, bool command_line_form)
         raise_eval_error(1805, "ロードするJavaScriptのモジュールが指定されていません");
     }
     load_all_modules(&top_level_list);
+    ValueHandle call = compile_request_entry_call();
     reclaim_mode = 1;
     bind_var_items();
     for (int32_t i = 0; i < top_level_list.count; i++)
         free_if_unreferenced(evaluate(top_level_list.items[i]));
-    int main_module = add_main_script_module();
-    running_position = 0;
-    std::string text(entry_call_text, static_cast<size_t>(entry_call_length));
-    blank_comments(text.data());
-    loading_module = main_module;
-    parse_line = 1;
-    compile_mark = 0x80;
-    struct MarkReset {
-        ~MarkReset() { compile_mark = 0; }
-    } reset;
-    ValueHandle call;
-    compile_top_call(text.data(), &call);
     return call;
 }
 
-// After the C or S record: the token record, then nothing more reaches the response.
+// After the C or S record: the token record, then nothing more reaches the response. A web
+// server ends the process once the response is closed, so from then on it is held off until
+// the journal is written and the connections are rolled back.
 void end_run()
 {
     emit_token_record(request_refused);
+    hold_termination_signal();
     close_response();
     if (configuration.log_file[0] != 0)
         write_journal(configuration.log_file);

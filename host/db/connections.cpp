@@ -19,6 +19,11 @@ const char DB_KIND_PLACEHOLDERS[] = "??:?$?";
 constexpr uint8_t DB_KIND_NUMBERED[] = {0, 0, 1, 0, 1, 0};
 constexpr int KIND_TEXT_LIMIT = 40;
 constexpr size_t LIBRARY_TEXT_LIMIT = 511;
+// Requests of other processes hold the same database file: a statement that finds it locked
+// waits up to 5 seconds for the lock (as the journal waits for its file) before it fails with
+// "database is locked". A transaction that would wait for a reader that waits for it fails
+// at once, as SQLite decides.
+constexpr char BUSY_WAIT_SQL[] = "PRAGMA busy_timeout = 5000";
 
 struct ConnectionTable {
     uint8_t* slots[CONNECTION_LIMIT];
@@ -113,6 +118,7 @@ void connect_database(ValueHandle connection, const char* library_text, const ch
             sqlite.close(database);
         raise_eval_error(4385, "%s", message.c_str());
     }
+    exec_sql(database, BUSY_WAIT_SQL, nullptr);  // without it the connection still works, failing at once
     ExecError error;
     if (exec_sql(database, "begin", &error) != 0) {
         sqlite.close(database);

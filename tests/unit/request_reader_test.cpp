@@ -156,6 +156,62 @@ TEST_F(RequestReader, TokenEchoAndJournalName)
     }
 }
 
+// The l record names a journal file and nothing else: the names it may not give leave the
+// journal in LOGFILE.
+TEST_F(RequestReader, JournalNamesThatAreIgnored)
+{
+    const struct {
+        const char* log_file;
+        const char* name;
+        const char* journal;
+    } cases[] = {
+        {".\\run.log", "other.log", ".\\other.log"},
+        {".\\run.log", "Day_2024-01-02.v2.log", ".\\Day_2024-01-02.v2.log"},
+        {".\\run.log", "..", ".\\run.log"},
+        {".\\run.log", ".", ".\\run.log"},
+        {".\\run.log", "sqliteQOLT.config", ".\\run.log"},
+        {".\\run.log", "QOLT.config", ".\\run.log"},
+        {".\\run.config", "QOLT.config", ".\\run.config"},
+        {".\\run.config", "SQLITEqolt.CONFIG", ".\\run.config"},
+        {".\\run.config", "other.config", ".\\other.config"},
+        {".\\run.log", ".hidden.log", ".\\run.log"},
+        {".\\run.log", ".log", ".\\run.log"},
+        {".\\run.log", "a/b.log", ".\\run.log"},
+        {".\\run.log", "a\\b.log", ".\\run.log"},
+        {".\\run.log", "..\\x.log", ".\\run.log"},
+        {".\\run.log", "c:x.log", ".\\run.log"},
+        {".\\run.log", "x.log.bak", ".\\run.log"},
+        {".\\run.log", "x.txt", ".\\run.log"},
+        {".\\run.log", "x.LOG", ".\\run.log"},
+        {".\\run.log", "x log.log", ".\\run.log"},
+        {".\\run.log", "x%00.log", ".\\run.log"},
+        {"logs/journal", "other.log", "logs/other.log"},
+        {"logs/journal", "other", "logs/journal"},
+        {"run.log", "other.log", "run.log"},
+    };
+    for (const auto& c : cases) {
+        reset_configuration();
+        std::strcpy(configuration.log_file, c.log_file);
+        read("l" + ct(c.name));
+        EXPECT_STREQ(configuration.log_file, c.journal) << c.log_file << " " << c.name;
+    }
+    // Percent-encoded fields are read decoded: a NUL or a '/' inside stays refused.
+    for (const char* field : {"B8x%00.log", "B9a%2Fb.log", "B9a%2fb.log"}) {
+        std::strcpy(configuration.log_file, ".\\run.log");
+        read(std::string("l") + field);
+        EXPECT_STREQ(configuration.log_file, ".\\run.log") << field;
+    }
+    std::strcpy(configuration.log_file, ".\\run.log");
+    read("lB8x%41.log");
+    EXPECT_STREQ(configuration.log_file, ".\\xA.log");
+    // A name that would make the path longer than LOGFILE may be is not cut: it is ignored.
+    std::string dir(240, 'd');
+    std::string log = dir + "/run.log";
+    std::strcpy(configuration.log_file, log.c_str());
+    read("l" + ct(std::string(20, 'x') + ".log"));
+    EXPECT_EQ(configuration.log_file, log);
+}
+
 TEST_F(RequestReader, CommandLineVariables)
 {
     bind_command_line_variables("x = 1 ; y=2;z");

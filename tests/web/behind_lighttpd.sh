@@ -5,53 +5,13 @@
 set -u
 program=$1
 fixture=$2
+source "$(dirname "$0")/lighttpd_server.sh"
 
-lighttpd_bin=$(command -v lighttpd || echo /usr/sbin/lighttpd)
-if [ ! -x "$lighttpd_bin" ]; then
-  echo "lighttpd is not installed"
-  exit 77
-fi
-
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/docroot/cgi-bin"
-common="$(dirname "$fixture")/common"
-[ -d "$common" ] && cp -r "$common/." "$work/docroot/cgi-bin/"
-cp -r "$fixture/." "$work/docroot/cgi-bin/"
-cp "$program" "$work/docroot/cgi-bin/scriptrun"
-
-port_is_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-port=
-for try in $(seq 1 50); do
-  candidate=$((20000 + RANDOM % 30000))
-  if port_is_free "$candidate"; then port=$candidate; break; fi
-done
-[ -n "$port" ] || { echo "no free port"; exit 1; }
-
-cat > "$work/lighttpd.conf" <<CONF
-server.document-root = "$work/docroot"
-server.bind = "127.0.0.1"
-server.port = $port
-server.modules = ( "mod_cgi" )
-server.errorlog = "$work/error.log"
-\$HTTP["url"] =~ "^/cgi-bin/" { cgi.assign = ( "" => "" ) }
-CONF
-
-"$lighttpd_bin" -D -f "$work/lighttpd.conf" > "$work/server.out" 2>&1 &
-server_pid=$!
-for try in $(seq 1 100); do
-  port_is_free "$port" || break
-  sleep 0.05
-done
+install_program "$program" "$(dirname "$fixture")/common" "$fixture"
+start_lighttpd
 
 curl -s -m 20 -D "$work/headers" --data-binary @"$fixture/stdin" -H 'Content-Type: application/octet-stream' \
-  -o "$work/body" "http://127.0.0.1:$port/cgi-bin/scriptrun"
+  -o "$work/body" "$(cgi_url)"
 status=$?
 fail=0
 if [ $status -ne 0 ]; then

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "engine/global_variables.h"
-#include "engine/handle_list.h"
-#include "engine/module_compiler.h"
-#include "engine/name_table.h"
-#include "engine/storage_areas.h"
-#include "engine/value_cells.h"
+#include "engine/values/global_variables.h"
+#include "engine/values/handle_list.h"
+#include "engine/compile/module_compiler.h"
+#include "engine/values/name_table.h"
+#include "engine/values/storage_areas.h"
+#include "engine/values/value_cells.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/name_table.h"
-#include "engine/storage_areas.h"
-#include "engine/value_cells.h"
+#include "engine/values/name_table.h"
+#include "engine/values/storage_areas.h"
+#include "engine/values/value_cells.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // A new dense Array (a temporary) with room for n elements and none yet.
 inline ValueHandle make_empty_array(int32_t n)

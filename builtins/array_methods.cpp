@@ -9,8 +9,8 @@
 
 #include "builtins/array_sort.h"
 #include "builtins/shallow_copy.h"
-#include "engine/errors.h"
-#include "engine/value_text.h"
+#include "engine/values/errors.h"
+#include "engine/values/value_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // column each.
 #pragma once
 
-#include "engine/builtin_method_table.h"
+#include "engine/run/builtin_method_table.h"
 
 extern const BuiltinMethodTable ARRAY_METHODS;
 extern const BuiltinMethodTable KEYED_ARRAY_METHODS;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/calls.h"
-#include "engine/errors.h"
-#include "engine/value_text.h"
+#include "engine/run/calls.h"
+#include "engine/values/errors.h"
+#include "engine/values/value_text.h"
 
 namespace {
 

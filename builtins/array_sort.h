@@ -1,7 +1,7 @@
 // The sort method of dense arrays.
 #pragma once
 
-#include "engine/builtin_method_table.h"
+#include "engine/run/builtin_method_table.h"
 
 // sort([comparator]): sorts the receiver's elements by their text or by the comparator, a
 // Function of two parameters; returns the receiver.

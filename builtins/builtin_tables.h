@@ -2,7 +2,7 @@
 // which the dispatcher's table of kinds names.
 #pragma once
 
-#include "engine/builtin_method_table.h"
+#include "engine/run/builtin_method_table.h"
 
 extern const BuiltinMethodTable STRING_METHODS;
 extern const BuiltinMethodTable MATH_METHODS;

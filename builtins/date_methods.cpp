@@ -8,7 +8,7 @@
 
 #include "builtins/date_text.h"
 #include "builtins/date_value.h"
-#include "engine/errors.h"
+#include "engine/values/errors.h"
 
 namespace {
 

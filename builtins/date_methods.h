@@ -1,7 +1,7 @@
 // The method tables of Date values and of the Date statics.
 #pragma once
 
-#include "engine/builtin_method_table.h"
+#include "engine/run/builtin_method_table.h"
 
 extern const BuiltinMethodTable DATE_METHODS;
 extern const BuiltinMethodTable DATE_STATICS;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // "yyyy-mm-dd hh:mm:ss", with ".mmm" when the milliseconds are not 0, written into the
 // buffer (cut to its size); the length that the whole text has.

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/errors.h"
-#include "engine/evaluator.h"
-#include "engine/operand_guard.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/run/operand_guard.h"
 
 const char DATE_NAME_ABBREVIATIONS[] = "SunMonTueWedThuFriSatJanFebMarAprMayJunJulAugSepOctNovDec";
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/value_cells.h"
-#include "host/platform/clock.h"
+#include "engine/values/value_cells.h"
+#include "platform/clock.h"
 
 // The fields of a Date cell: bytes 1 month 0-11, 2 hour, 3 day (bits 0-4) and weekday (bits
 // 5-7), 4 minute, 5 second, 6-7 year, 8-11 milliseconds (low 10 bits), 12-15 seconds since 1970.

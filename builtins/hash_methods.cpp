@@ -4,14 +4,14 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/builtin_method_table.h"
-#include "engine/calls.h"
-#include "engine/errors.h"
-#include "engine/global_variables.h"
-#include "engine/name_table.h"
-#include "engine/operand_guard.h"
-#include "engine/value_place.h"
-#include "engine/value_text.h"
+#include "engine/run/builtin_method_table.h"
+#include "engine/run/calls.h"
+#include "engine/values/errors.h"
+#include "engine/values/global_variables.h"
+#include "engine/values/name_table.h"
+#include "engine/run/operand_guard.h"
+#include "engine/run/value_place.h"
+#include "engine/values/value_text.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "builtins/builtin_tables.h"
-#include "engine/number_conversion.h"
-#include "host/platform/clock.h"
-#include "host/platform/random.h"
+#include "engine/values/number_conversion.h"
+#include "platform/clock.h"
+#include "platform/random.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/value_text.h"
+#include "engine/values/value_text.h"
 
 namespace {
 

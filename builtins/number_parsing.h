@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // parseInt(value[, radix]): args[1] is the radix when count is 2 or more. Returns a new
 // Integer or NaN; never raises for a bad operand (a value without text raises 2522).

@@ -5,9 +5,9 @@
 
 #include "builtins/array_building.h"
 #include "builtins/builtin_tables.h"
-#include "engine/errors.h"
-#include "engine/name_table.h"
-#include "engine/operand_guard.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
+#include "engine/run/operand_guard.h"
 
 namespace {
 

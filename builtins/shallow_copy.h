@@ -2,7 +2,7 @@
 // are shared with the original.
 #pragma once
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // A new container with the same count, capacity and elements (each element one reference
 // more), holding one reference for the caller; any other value is the same handle with one

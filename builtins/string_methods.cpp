@@ -13,9 +13,9 @@
 #include "builtins/builtin_tables.h"
 #include "builtins/utf16_text.h"
 #include "builtins/utf8_chars.h"
-#include "engine/errors.h"
-#include "engine/operand_guard.h"
-#include "engine/value_text.h"
+#include "engine/values/errors.h"
+#include "engine/run/operand_guard.h"
+#include "engine/values/value_text.h"
 #include "host/text_builder.h"
 
 namespace {

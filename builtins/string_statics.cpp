@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "builtins/builtin_tables.h"
-#include "engine/errors.h"
+#include "engine/values/errors.h"
 #include "host/text_builder.h"
 
 namespace {

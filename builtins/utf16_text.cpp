@@ -1,7 +1,7 @@
 // UTF-8 text to 16-bit units and back, for the regular-expression engine and charCodeAt.
 #include "builtins/utf16_text.h"
 
-#include "engine/errors.h"
+#include "engine/values/errors.h"
 
 int32_t MultiToWide(const char* text, int32_t byte_length, uint16_t* units, int32_t maximum)
 {

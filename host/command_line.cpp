@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/errors.h"
+#include "engine/values/errors.h"
 
 RequestForm request_form = REQUEST_FORM_CGI;
 

@@ -9,13 +9,13 @@
 #include <new>
 #include <utility>
 
-#include "engine/errors.h"
+#include "engine/values/errors.h"
 #include "host/client_address.h"
 #include "host/fatal_error.h"
 #include "host/module_directory_check.h"
 #include "host/module_table.h"
-#include "host/platform/environment.h"
-#include "host/platform/files.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 Configuration configuration;
 VarItemList var_items;

@@ -2,12 +2,12 @@
 // precedence levels; the text must leave a single call.
 #include "host/entry_call.h"
 
-#include "engine/declarations.h"
-#include "engine/errors.h"
-#include "engine/precedence.h"
-#include "engine/snippet.h"
-#include "engine/token_sequence.h"
-#include "engine/tokenizer.h"
+#include "engine/compile/declarations.h"
+#include "engine/values/errors.h"
+#include "engine/compile/precedence.h"
+#include "engine/values/snippet.h"
+#include "engine/compile/token_sequence.h"
+#include "engine/compile/tokenizer.h"
 
 namespace {
 constexpr int TOKEN_LIMIT = 32;

@@ -1,7 +1,7 @@
 // The entry call text: compiled into exactly one call Operation.
 #pragma once
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // Compiles text (writable, NUL-ended, comments already blanked) into one call Operation,
 // holding a reference, in *out; *out is 0 when the text holds no token. Raises the parse

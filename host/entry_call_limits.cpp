@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-#include "engine/errors.h"
-#include "engine/evaluator.h"
-#include "engine/global_variables.h"
-#include "engine/name_table.h"
-#include "engine/snippet.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/values/global_variables.h"
+#include "engine/values/name_table.h"
+#include "engine/values/snippet.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // function that the modules define, with arguments that run nothing.
 #pragma once
 
-#include "engine/handle_list.h"
-#include "engine/value_cells.h"
+#include "engine/values/handle_list.h"
+#include "engine/values/value_cells.h"
 
 // Checks the compiled entry call of a request (console mode runs the operator's own text
 // and skips this). The callee must be a bare name that a module's top-level code assigns a

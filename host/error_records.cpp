@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/control_stack.h"
-#include "engine/errors.h"
+#include "engine/values/control_stack.h"
+#include "engine/values/errors.h"
 #include "host/field_codec.h"
 #include "host/journal.h"
 #include "host/response_stream.h"

@@ -3,7 +3,7 @@
 // line during the console mode's entry call.
 #pragma once
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // The S record of an error value, a thrown String or any other value, with its journal
 // line; second tells the entry call's catch point from the first one.

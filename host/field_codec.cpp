@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/errors.h"
-#include "engine/name_table.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 #include "host/text_builder.h"
 
 // The bytes the field encoders leave as they are: digits, letters and these 18 characters.

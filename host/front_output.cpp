@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "builtins/date_text.h"
-#include "engine/errors.h"
-#include "engine/name_table.h"
-#include "engine/number_conversion.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
+#include "engine/values/number_conversion.h"
 #include "host/field_codec.h"
 #include "host/response_stream.h"
 #include "host/text_builder.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 #include "host/journal.h"
 
 // Records written by the script statements, in the order the completion record gives them.

@@ -2,10 +2,10 @@
 // that front_output writes for the value.
 #include <string>
 
-#include "engine/errors.h"
-#include "engine/evaluator.h"
-#include "engine/name_table.h"
-#include "engine/value_hold.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/values/name_table.h"
+#include "engine/values/value_hold.h"
 #include "host/front_output.h"
 
 // sendToFront(name) with a name or a String literal naming a variable, or

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/errors.h"
-#include "host/platform/clock.h"
-#include "host/platform/files.h"
+#include "engine/values/errors.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "host/response_stream.h"
 
 char journal_buffer[JOURNAL_BUFFER_BYTES];

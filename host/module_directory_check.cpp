@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/platform/clock.h"
-#include "host/platform/directory.h"
+#include "platform/clock.h"
+#include "platform/directory.h"
 #include "host/sha256.h"
 
 namespace {

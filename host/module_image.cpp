@@ -8,13 +8,13 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/errors.h"
-#include "engine/name_table.h"
-#include "engine/raw_memory.h"
-#include "engine/storage_areas.h"
-#include "engine/value_cells.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
+#include "engine/values/raw_memory.h"
+#include "engine/values/storage_areas.h"
+#include "engine/values/value_cells.h"
 #include "host/module_table.h"
-#include "engine/operation_layouts.h"
+#include "engine/values/operation_layouts.h"
 
 namespace {
 

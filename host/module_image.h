@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/handle_list.h"
+#include "engine/values/handle_list.h"
 
 constexpr uint32_t IMAGE_CELLS = 0x01000100;
 constexpr uint32_t IMAGE_FREE_WORDS = 0x01000200;

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/global_variables.h"
-#include "engine/module_compiler.h"
-#include "engine/value_cells.h"
+#include "engine/values/errors.h"
+#include "engine/values/global_variables.h"
+#include "engine/compile/module_compiler.h"
+#include "engine/values/value_cells.h"
 #include "host/configuration.h"
 #include "host/module_image.h"
 #include "host/module_table.h"
-#include "host/platform/files.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // directory and compiled, or placed when it is a compiled image; all top-level statements go
 // into one list.
 #pragma once
-#include "engine/handle_list.h"
+#include "engine/values/handle_list.h"
 
 extern HandleList top_level_list;  // the top-level statements of every module, in load order
 extern bool modules_loaded;

@@ -9,13 +9,13 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "engine/errors.h"
-#include "engine/name_table.h"
-#include "engine/value_cells.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
+#include "engine/values/value_cells.h"
 #include "host/configuration.h"
 #include "host/fatal_error.h"
 #include "host/field_codec.h"
-#include "engine/global_variables.h"
+#include "engine/values/global_variables.h"
 #include "host/module_loader.h"
 #include "host/module_table.h"
 #include "host/response_stream.h"

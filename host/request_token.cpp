@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/errors.h"
+#include "engine/values/errors.h"
 #include "host/client_address.h"
 #include "host/configuration.h"
 #include "host/field_codec.h"
 #include "host/hmac_sha256.h"
-#include "host/platform/clock.h"
+#include "platform/clock.h"
 #include "host/request_run.h"
 #include "host/response_stream.h"
 #include "host/text_builder.h"

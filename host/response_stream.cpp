@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/errors.h"
-#include "host/platform/text_stream.h"
+#include "engine/values/errors.h"
+#include "platform/text_stream.h"
 
 namespace {
 bool closed = false;

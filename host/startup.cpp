@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/control_stack.h"
-#include "engine/errors.h"
-#include "engine/name_table.h"
-#include "engine/storage_areas.h"
-#include "engine/stop_points.h"
+#include "engine/values/control_stack.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
+#include "engine/values/storage_areas.h"
+#include "engine/run/stop_points.h"
 #include "host/client_address.h"
 #include "host/configuration.h"
 #include "host/journal.h"
 #include "host/module_table.h"
-#include "host/platform/clock.h"
-#include "host/platform/program_path.h"
+#include "platform/clock.h"
+#include "platform/program_path.h"
 
 std::string program_dir;
 

@@ -8,9 +8,9 @@
 #include "builtins/array_building.h"
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/utf16_text.h"
-#include "engine/errors.h"
-#include "engine/name_table.h"
-#include "engine/operand_guard.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
+#include "engine/run/operand_guard.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // The MatchResult (reference count 0) of the match start .. end in units, the unfolded
 // subject units (units[-1] is the 0 unit before position 0), whose captures the RegExp's

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // Compiles count units (the unit at count must be readable) into a RegExp value of
 // reference count 0. Raises 4790 for an empty pattern and the other 46xx-48xx parse errors.

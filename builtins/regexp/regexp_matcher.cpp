@@ -6,7 +6,7 @@
 #include "builtins/regexp/regexp_matcher.h"
 
 #include "builtins/regexp/regexp_nodes.h"
-#include "engine/errors.h"
+#include "engine/values/errors.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // Searches the RegExp in subject[0 .. length) from start; flags is the pattern's option byte.
 // Returns the match end and sets *match_start, or returns -1. The capture nodes of the

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/raw_memory.h"
-#include "engine/storage_areas.h"
-#include "engine/value_cells.h"
+#include "engine/values/raw_memory.h"
+#include "engine/values/storage_areas.h"
+#include "engine/values/value_cells.h"
 
 constexpr uint8_t OPTION_MULTILINE = 0x04;
 constexpr uint8_t OPTION_IGNORE_CASE = 0x08;

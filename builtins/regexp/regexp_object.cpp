@@ -13,10 +13,10 @@
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/regexp/regexp_source.h"
 #include "builtins/utf16_text.h"
-#include "engine/errors.h"
-#include "engine/evaluator.h"
-#include "engine/operand_guard.h"
-#include "engine/value_place.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/run/operand_guard.h"
+#include "engine/run/value_place.h"
 
 namespace {
 

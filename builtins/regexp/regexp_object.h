@@ -2,7 +2,7 @@
 // lastIndex), which the dispatcher and member access search.
 #pragma once
 
-#include "engine/builtin_method_table.h"
+#include "engine/run/builtin_method_table.h"
 
 extern const BuiltinMethodTable REGEXP_METHODS;
 extern const BuiltinMethodTable REGEXP_PROPERTIES;

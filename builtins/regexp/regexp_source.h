@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // Appends the pattern text of the RegExp at position into buffer (capacity bytes; owned when
 // it was allocated here and must be freed once replaced) and returns the new position. A

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/errors.h"
-#include "engine/evaluator.h"
-#include "engine/value_hold.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/values/value_hold.h"
 #include "host/db/sqlite_binding.h"
 
 namespace {

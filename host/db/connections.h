@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 struct sqlite3;
 

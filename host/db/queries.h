@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 #include "host/db/sql_statements.h"
 #include "host/front_output.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "builtins/array_building.h"
-#include "engine/errors.h"
-#include "engine/evaluator.h"
-#include "engine/global_variables.h"
-#include "engine/name_table.h"
-#include "engine/operand_guard.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/values/global_variables.h"
+#include "engine/values/name_table.h"
+#include "engine/run/operand_guard.h"
 #include "host/db/connections.h"
 #include "host/db/sql_statements.h"
 #include "host/db/sqlite_binding.h"

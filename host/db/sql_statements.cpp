@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/errors.h"
-#include "engine/evaluator.h"
-#include "engine/name_table.h"
-#include "engine/operand_guard.h"
-#include "engine/precedence.h"
-#include "engine/snippet.h"
-#include "engine/source_scanner.h"
-#include "engine/tokenizer.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/values/name_table.h"
+#include "engine/run/operand_guard.h"
+#include "engine/compile/precedence.h"
+#include "engine/values/snippet.h"
+#include "engine/compile/source_scanner.h"
+#include "engine/compile/tokenizer.h"
 #include "host/db/connections.h"
 #include "host/db/sqlite_binding.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

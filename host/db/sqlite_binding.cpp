@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/errors.h"
+#include "engine/values/errors.h"
 #include "host/db/connections.h"
-#include "host/platform/dynamic_library.h"
+#include "platform/dynamic_library.h"
 
 SqliteEntries sqlite = {};
 

@@ -10,7 +10,7 @@ mkdir -p "$out/objects"
 flags=(-std=c++20 -g -O1 -Wall -Wextra -fno-omit-frame-pointer -DSCRIPTRUN_DEBUGGER=0 -I "$root"
        -fsanitize=address,undefined -fno-sanitize-recover=undefined)
 objects=()
-for source in "$root"/engine/*.cpp "$root"/host/*.cpp "$root"/host/platform/*.cpp; do
+for source in "$root"/engine/*/*.cpp "$root"/host/*.cpp "$root"/platform/*.cpp; do
     object="$out/objects/$(basename "${source%.cpp}").o"
     clang++ "${flags[@]}" -fsanitize=fuzzer-no-link -c "$source" -o "$object"
     objects+=("$object")

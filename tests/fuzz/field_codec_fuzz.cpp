@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/control_stack.h"
-#include "engine/errors.h"
-#include "engine/name_table.h"
-#include "engine/storage_areas.h"
-#include "engine/value_cells.h"
+#include "engine/values/control_stack.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
+#include "engine/values/storage_areas.h"
+#include "engine/values/value_cells.h"
 #include "host/field_codec.h"
 #include "host/journal.h"
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "engine/arithmetic_operators.h"
+#include "engine/run/arithmetic_operators.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_notation.h"
 

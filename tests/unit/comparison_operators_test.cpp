@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/comparison_operators.h"
+#include "engine/run/comparison_operators.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_notation.h"
 

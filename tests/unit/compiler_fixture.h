@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/global_variables.h"
-#include "engine/handle_list.h"
-#include "engine/module_compiler.h"
-#include "engine/name_table.h"
-#include "engine/source_scanner.h"
+#include "engine/values/global_variables.h"
+#include "engine/values/handle_list.h"
+#include "engine/compile/module_compiler.h"
+#include "engine/values/name_table.h"
+#include "engine/compile/source_scanner.h"
 #include "tests/unit/engine_fixture.h"
 
 class CompilerTest : public EngineTest {

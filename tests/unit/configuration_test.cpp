@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/errors.h"
+#include "engine/values/errors.h"
 #include "host/command_line.h"
 #include "host/configuration.h"
 #include "host/module_table.h"

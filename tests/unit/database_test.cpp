@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/evaluator.h"
-#include "engine/handle_list.h"
-#include "engine/module_compiler.h"
-#include "engine/scopes.h"
+#include "engine/run/evaluator.h"
+#include "engine/values/handle_list.h"
+#include "engine/compile/module_compiler.h"
+#include "engine/run/scopes.h"
 #include "host/db/connections.h"
 #include "host/db/sqlite_binding.h"
 #include "tests/unit/compiler_fixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "builtins/date_value.h"
-#include "engine/evaluator.h"
+#include "engine/run/evaluator.h"
 #include "tests/unit/engine_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/snippet.h"
+#include "engine/values/snippet.h"
 #include "tests/unit/engine_fixture.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "engine/builtin_method_table.h"
-#include "engine/completion.h"
-#include "engine/evaluator.h"
-#include "engine/scopes.h"
-#include "engine/value_place.h"
-#include "engine/value_text.h"
+#include "engine/run/builtin_method_table.h"
+#include "engine/run/completion.h"
+#include "engine/run/evaluator.h"
+#include "engine/run/scopes.h"
+#include "engine/run/value_place.h"
+#include "engine/values/value_text.h"
 #include "tests/unit/compiler_fixture.h"
 
 namespace {

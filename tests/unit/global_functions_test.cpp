@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/completion.h"
-#include "engine/scopes.h"
-#include "engine/evaluator.h"
+#include "engine/run/completion.h"
+#include "engine/run/scopes.h"
+#include "engine/run/evaluator.h"
 #include "tests/unit/script_fixture.h"
 
 namespace {

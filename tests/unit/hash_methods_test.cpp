@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/completion.h"
-#include "engine/evaluator.h"
-#include "engine/scopes.h"
+#include "engine/run/completion.h"
+#include "engine/run/evaluator.h"
+#include "engine/run/scopes.h"
 #include "tests/unit/script_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "builtins/regexp/match_result.h"
 #include "builtins/regexp/regexp_matcher.h"
-#include "engine/name_table.h"
+#include "engine/values/name_table.h"
 #include "engine_fixture.h"
 #include "regexp_helpers.h"
 

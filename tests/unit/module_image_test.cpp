@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/evaluator.h"
-#include "engine/global_variables.h"
-#include "engine/scopes.h"
+#include "engine/run/evaluator.h"
+#include "engine/values/global_variables.h"
+#include "engine/run/scopes.h"
 #include "host/module_image.h"
 #include "tests/image_writer/module_image_writer.h"
 #include "tests/unit/engine_fixture.h"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/number_conversion.h"
+#include "engine/values/number_conversion.h"
 #include "tests/unit/engine_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // kinds the evaluator reads them as, and every Operation the compiler makes fits its layout.
 #include <string>
 
-#include "engine/operation_layouts.h"
-#include "engine/statement_compiler.h"
+#include "engine/values/operation_layouts.h"
+#include "engine/compile/statement_compiler.h"
 #include "tests/unit/compiler_fixture.h"
 
 namespace {

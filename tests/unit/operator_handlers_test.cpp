@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/arithmetic_operators.h"
-#include "engine/comparison_operators.h"
-#include "engine/evaluator.h"
+#include "engine/run/arithmetic_operators.h"
+#include "engine/run/comparison_operators.h"
+#include "engine/run/evaluator.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_notation.h"
 

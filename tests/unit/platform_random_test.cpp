@@ -1,7 +1,7 @@
 // The shared generator follows the linear congruential sequence of state × 214013 + 2531011.
 #include <gtest/gtest.h>
 
-#include "host/platform/random.h"
+#include "platform/random.h"
 
 TEST(PlatformRandom, FollowsTheSequenceOfItsSeed)
 {

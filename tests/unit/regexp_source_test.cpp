@@ -2,7 +2,7 @@
 #include <string>
 
 #include "builtins/regexp/regexp_source.h"
-#include "engine/value_text.h"
+#include "engine/values/value_text.h"
 #include "engine_fixture.h"
 #include "regexp_helpers.h"
 

@@ -2,7 +2,7 @@
 // echoed token pair, the journal file name, and the refusal of malformed records.
 #include <string>
 
-#include "engine/global_variables.h"
+#include "engine/values/global_variables.h"
 #include "host/configuration.h"
 #include "host/module_loader.h"
 #include "host/request_reader.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/evaluator.h"
-#include "engine/global_variables.h"
-#include "engine/scopes.h"
+#include "engine/run/evaluator.h"
+#include "engine/values/global_variables.h"
+#include "engine/run/scopes.h"
 #include "tests/unit/compiler_fixture.h"
 
 class ScriptTest : public CompilerTest {

@@ -1,8 +1,8 @@
 // Comment blanking, the string-aware searches and the reserved-word lookup.
 #include <string>
 
-#include "engine/reserved_words.h"
-#include "engine/source_scanner.h"
+#include "engine/compile/reserved_words.h"
+#include "engine/compile/source_scanner.h"
 #include "tests/unit/compiler_fixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/control_stack.h"
-#include "engine/errors.h"
-#include "engine/evaluator.h"
-#include "engine/stop_points.h"
+#include "engine/values/control_stack.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/run/stop_points.h"
 #include "host/client_address.h"
 #include "host/command_line.h"
 #include "host/configuration.h"

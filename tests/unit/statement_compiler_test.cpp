@@ -2,8 +2,8 @@
 // positions and errors.
 #include <string>
 
-#include "engine/statement_compiler.h"
-#include "engine/tokenizer.h"
+#include "engine/compile/statement_compiler.h"
+#include "engine/compile/tokenizer.h"
 #include "tests/unit/compiler_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/value_cells.h"
+#include "engine/values/value_cells.h"
 
 // An array holding the items (each with a reference), capacity count + 10.
 inline ValueHandle array_of(const std::vector<ValueHandle>& items)

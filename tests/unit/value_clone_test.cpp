@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/value_clone.h"
-#include "engine/value_text.h"
+#include "engine/values/value_clone.h"
+#include "engine/values/value_text.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_builders.h"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/errors.h"
-#include "engine/name_table.h"
-#include "engine/value_cells.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
+#include "engine/values/value_cells.h"
 
 // A container cell of the given type with n Integer elements (pairs keyed by index).
 inline ValueHandle make_container(int type, int32_t n)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/value_text.h"
+#include "engine/values/value_text.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_builders.h"
 

@@ -1,0 +1,68 @@
+// The method tables that call_function dispatches to, one per kind, and the search by
+// substring of a table's padded name text.
+#include <cstring>
+
+#include "builtins/array_methods.h"
+#include "builtins/builtin_tables.h"
+#include "builtins/date_methods.h"
+#include "builtins/regexp/regexp_object.h"
+#include "engine/run/builtin_method_table.h"
+#include "engine/values/errors.h"
+
+// Each built-in object's file provides its table; a kind whose table is not in the program
+// keeps null here.
+const BuiltinMethodTable* const METHOD_TABLES[METHOD_KIND_COUNT] = {
+    &MATH_METHODS,  // METHODS_MATH
+    &OBJECT_STATICS,  // METHODS_OBJECT_STATICS
+    &NUMBER_METHODS,  // METHODS_NUMBER
+    &DATE_STATICS,  // METHODS_DATE_STATICS
+    &STRING_STATICS,  // METHODS_STRING_STATICS
+    &DATE_METHODS,  // METHODS_DATE
+    &REGEXP_METHODS,  // METHODS_REGEXP
+    &STRING_METHODS,  // METHODS_STRING
+    &ARRAY_METHODS,        // METHODS_ARRAY
+    &KEYED_ARRAY_METHODS,  // METHODS_KEYED_ARRAY
+};
+
+const HashMethodCaller hash_method_caller = call_hash_method;
+const BuiltinMethodTable* const REGEXP_PROPERTY_TABLE = &REGEXP_PROPERTIES;
+
+const MethodKindError METHOD_KIND_ERRORS[METHOD_KIND_COUNT] = {
+    {2115, "Mathのメソッド名不正"},
+    {2100, "OBJECTのメソッド名不正"},
+    {2125, "NUMBERのメソッド名不正"},
+    {2085, "DATEのメソッド名不正"},
+    {2095, "STRINGのメソッド名不正"},
+    {5575, "DATEのメソッド名不正"},
+    {5070, "正規表現のメソッド名不正"},
+    {2820, "Stringのメソッド名不正"},
+    {2570, "Arrayのメソッド名不正"},
+    {2552, "Arrayのメソッド名不正"},
+};
+
+int32_t find_method_column(const BuiltinMethodTable& table, const char* name)
+{
+    const char* at = std::strstr(table.names, name);
+    if (!at)
+        return -1;
+    int32_t column = static_cast<int32_t>(at - table.names) / table.width;
+    return column < table.method_count ? column : -1;
+}
+
+int32_t check_method_call(const BuiltinMethodTable& table, const char* name, int32_t argc)
+{
+    int32_t column = find_method_column(table, name);
+    if (column < 0)
+        raise_eval_error(table.name_error, "%s", table.name_message);
+    uint8_t count = table.counts[column];
+    if (count < 10 && count != argc)
+        raise_eval_error(table.count_error, "%s", table.count_message);
+    if (count >= '0' && count <= '9' && count - '0' > argc)
+        raise_eval_error(table.count_error, "%s", table.count_message);
+    if (table.maxima) {
+        uint8_t maximum = table.maxima[column];
+        if (maximum >= '0' && maximum <= '9' && maximum - '0' < argc)
+            raise_eval_error(table.maximum_error, "%s", table.count_message);
+    }
+    return column;
+}

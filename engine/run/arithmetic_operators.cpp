@@ -1,0 +1,93 @@
+// The opcode handlers of `+`, `-`, `*`, `/`, `%`, `**`, the bit operators and the shifts.
+// A run of one operator is one Operation with all its operands, folded left to right; the
+// value-level work is in arithmetic_values.cpp.
+#include "engine/run/arithmetic_operators.h"
+#include "engine/run/evaluator.h"
+#include "engine/run/operand_guard.h"
+#include "engine/values/value_hold.h"
+
+namespace {
+
+// Every step of the fold computes in doubles; the result's kind is decided once at the end.
+ValueHandle arith_fold(const uint8_t* operation, ArithCallback callback)
+{
+    bool double_seen = false;
+    int32_t n = operation_count(operation);
+    double x;
+    {
+        OperandGuard first(evaluate(operation_operand(operation, 0)));
+        x = number_operand(first.value, &double_seen);
+    }
+    for (int32_t i = 1; i < n; i++) {
+        OperandGuard next(evaluate(operation_operand(operation, i)));
+        x = callback(x, number_operand(next.value, &double_seen));
+    }
+    return make_number_result(x, double_seen);
+}
+
+// The first operand must be an Integer (2257) before the next is evaluated, every further
+// one too (2260).
+ValueHandle integer_fold(const uint8_t* operation, IntegerCallback callback)
+{
+    int32_t n = operation_count(operation);
+    int32_t x;
+    {
+        OperandGuard first(evaluate(operation_operand(operation, 0)));
+        x = integer_operand(first.value, 2257);
+    }
+    for (int32_t i = 1; i < n; i++) {
+        OperandGuard next(evaluate(operation_operand(operation, i)));
+        x = callback(x, integer_operand(next.value, 2260));
+    }
+    return make_integer(x);
+}
+
+// The left value is held while the right operand runs, which may reassign its variable.
+ValueHandle shift_op(const uint8_t* operation, IntegerCallback callback)
+{
+    ValueHold left(evaluate(operation_operand(operation, 0)));
+    integer_operand(left.value, 2265);
+    OperandGuard right(evaluate(operation_operand(operation, 1)));
+    return shift_values(left.value, right.value, callback);
+}
+
+}  // namespace
+
+// The value so far is held while the next operand runs: that operand may reassign the
+// variable the first value was read from, which would free the value under the chain.
+ValueHandle add_operator(uint8_t* operation)
+{
+    int32_t n = operation_count(operation);
+    ValueHold result(evaluate(operation_operand(operation, 0)));
+    for (int32_t i = 1; i < n; i++) {
+        OperandGuard next(evaluate(operation_operand(operation, i)));
+        result.replace(add_values(result.value, next.value));
+    }
+    return result.take();
+}
+
+ValueHandle subtract_operator(uint8_t* operation) { return arith_fold(operation, subtract_numbers); }
+ValueHandle multiply_operator(uint8_t* operation) { return arith_fold(operation, multiply_numbers); }
+ValueHandle divide_operator(uint8_t* operation) { return arith_fold(operation, divide_numbers); }
+ValueHandle modulo_operator(uint8_t* operation) { return arith_fold(operation, modulo_numbers); }
+ValueHandle power_operator(uint8_t* operation) { return arith_fold(operation, power_numbers); }
+
+ValueHandle bit_and_operator(uint8_t* operation) { return integer_fold(operation, and_bits); }
+ValueHandle bit_or_operator(uint8_t* operation) { return integer_fold(operation, or_bits); }
+ValueHandle bit_xor_operator(uint8_t* operation) { return integer_fold(operation, xor_bits); }
+
+ValueHandle bit_not_operator(uint8_t* operation)
+{
+    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    ValueHandle result = invert_integer(operand.value);
+    if (result == operand.value)
+        operand.take();  // the temporary itself became the result
+    return result;
+}
+
+ValueHandle shift_left_operator(uint8_t* operation) { return shift_op(operation, shift_left_bits); }
+ValueHandle shift_right_operator(uint8_t* operation) { return shift_op(operation, shift_right_bits); }
+ValueHandle unsigned_shift_right_operator(uint8_t* operation)
+{
+    return shift_op(operation, unsigned_shift_right_bits);
+}

@@ -1,0 +1,61 @@
+// The arithmetic, concatenation and bit operators: the value-level cores (also used by the
+// compound assignments) and the opcode handlers that evaluate operands and fold them.
+#pragma once
+#include <cstdint>
+
+#include "engine/values/value_cells.h"
+
+// `+` of two evaluated values by their pair of types: Integer sum (wrapping), Float sum, or a
+// new String of both texts. Raises 2240 for any other pair. The result is always new.
+ValueHandle add_values(ValueHandle left, ValueHandle right);
+
+// The number of an operand of `-`, `*`, `/`, `%`, `**`: Integers and Floats as they are,
+// Strings read whole as a number (the empty String is 0). Sets *double_seen when a Float,
+// or a String holding '.', took part. Raises 2305 for a String that is not a number, 2310
+// for any other type.
+double number_operand(ValueHandle value, bool* double_seen);
+
+// The arithmetic callbacks, computed in double precision.
+using ArithCallback = double (*)(double a, double b);
+double subtract_numbers(double a, double b);
+double multiply_numbers(double a, double b);
+double divide_numbers(double a, double b);  // raises 2330 when b is zero
+double modulo_numbers(double a, double b);  // floored, the sign follows the divisor; 2330 when b is zero
+double power_numbers(double a, double b);
+
+// A new Float of x when a double took part, else a new Integer of x truncated toward zero.
+ValueHandle make_number_result(double x, bool double_seen);
+// One step of an arithmetic fold over two evaluated values.
+ValueHandle arith_values(ValueHandle left, ValueHandle right, ArithCallback callback);
+
+// The 32-bit callbacks of the bit operators and shifts. Shift counts are taken mod 32.
+using IntegerCallback = int32_t (*)(int32_t a, int32_t b);
+int32_t and_bits(int32_t a, int32_t b);
+int32_t or_bits(int32_t a, int32_t b);
+int32_t xor_bits(int32_t a, int32_t b);
+int32_t shift_left_bits(int32_t a, int32_t b);
+int32_t shift_right_bits(int32_t a, int32_t b);
+int32_t unsigned_shift_right_bits(int32_t a, int32_t b);
+
+// The number of an Integer operand; any other type raises code "オペランド不正(非整数)".
+int32_t integer_operand(ValueHandle value, int code);
+// `&`, `|`, `^` on two evaluated values: both must be Integers (2257 left, 2260 right).
+ValueHandle integer_values(ValueHandle left, ValueHandle right, IntegerCallback callback);
+// A shift of two evaluated values: Integers (2265 left, 2270 right), count not negative (2275).
+ValueHandle shift_values(ValueHandle left, ValueHandle right, IntegerCallback callback);
+// `~`: an Integer (2280); a temporary is inverted in place and returned.
+ValueHandle invert_integer(ValueHandle value);
+
+ValueHandle add_operator(uint8_t* operation);
+ValueHandle subtract_operator(uint8_t* operation);
+ValueHandle multiply_operator(uint8_t* operation);
+ValueHandle divide_operator(uint8_t* operation);
+ValueHandle modulo_operator(uint8_t* operation);
+ValueHandle power_operator(uint8_t* operation);
+ValueHandle bit_and_operator(uint8_t* operation);
+ValueHandle bit_or_operator(uint8_t* operation);
+ValueHandle bit_xor_operator(uint8_t* operation);
+ValueHandle bit_not_operator(uint8_t* operation);
+ValueHandle shift_left_operator(uint8_t* operation);
+ValueHandle shift_right_operator(uint8_t* operation);
+ValueHandle unsigned_shift_right_operator(uint8_t* operation);

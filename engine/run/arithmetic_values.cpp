@@ -1,0 +1,207 @@
+// The value-level cores of the arithmetic, concatenation and bit operators: type pairs of
+// `+`, operand numbers, the arithmetic and 32-bit callbacks. The handlers that evaluate and
+// fold operands are in arithmetic_operators.cpp.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/run/arithmetic_operators.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
+#include "engine/values/number_conversion.h"
+
+namespace {
+
+constexpr const char NOT_INTEGER[] = "オペランド不正(非整数)";
+constexpr const char NOT_NUMBER[] = "オペランド不正(非数値)";
+
+[[noreturn]] void raise_division_by_zero() { raise_eval_error(2330, "オペレーション不正(０割)"); }
+
+// The text of a `+` operand: a name's text, "%d", the Float text or the String itself.
+// Returns false for a type that `+` does not take. Number texts are written into scratch.
+bool find_operand_text(ValueHandle value, char* scratch, const char** text, int32_t* length)
+{
+    switch (value_type(value)) {
+    case TYPE_NAME: {
+        uint32_t id = value & 0xFFFFFF;
+        *text = name_text(id);
+        *length = name_length(id);
+        return true;
+    }
+    case TYPE_INTEGER:
+        *length = std::snprintf(scratch, DOUBLE_TEXT_BYTES, "%d", integer_value(value));
+        *text = scratch;
+        return true;
+    case TYPE_DOUBLE:
+        *length = write_double_text(double_value(value), scratch);
+        *text = scratch;
+        return true;
+    case TYPE_STRING:
+        *text = string_text(value);
+        *length = string_length(value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A new String of the two texts one after the other (capacity length + 8).
+ValueHandle make_joined_string(const char* left, int32_t left_length, const char* right, int32_t right_length)
+{
+    int64_t n = static_cast<int64_t>(left_length) + right_length;
+    if (n > INT32_MAX - 16)
+        raise_eval_error(1400, "メモリ領域を取得できません");
+    auto length = static_cast<int32_t>(n);
+    uint8_t* storage;
+    StorageHandle text = alloc_storage(length + 12, &storage);
+    std::memcpy(storage, left, static_cast<size_t>(left_length));
+    std::memcpy(storage + left_length, right, static_cast<size_t>(right_length));
+    storage[length] = 0;
+    ValueHandle handle;
+    uint8_t* cell = alloc_cell(TYPE_STRING, &handle, 0);
+    store_u32(cell + 4, text);
+    store_i32(cell + 8, length + 8);
+    store_i32(cell + 12, length);
+    return handle;
+}
+
+bool is_number_type(int type) { return type == TYPE_INTEGER || type == TYPE_DOUBLE; }
+
+}  // namespace
+
+ValueHandle add_values(ValueHandle left, ValueHandle right)
+{
+    int lt = value_type(left);
+    int rt = value_type(right);
+    if (lt == TYPE_INTEGER && rt == TYPE_INTEGER)
+        return make_integer(static_cast<int32_t>(static_cast<uint32_t>(integer_value(left)) +
+                                                 static_cast<uint32_t>(integer_value(right))));
+    if (is_number_type(lt) && is_number_type(rt)) {
+        double a = lt == TYPE_INTEGER ? integer_value(left) : double_value(left);
+        double b = rt == TYPE_INTEGER ? integer_value(right) : double_value(right);
+        return make_double(a + b);
+    }
+    // Texts: a name and a number do not mix; a String mixes with everything `+` takes.
+    if (lt != TYPE_STRING && rt != TYPE_STRING && (lt == TYPE_NAME) != (rt == TYPE_NAME))
+        raise_eval_error(2240, "データの型不正(+)");
+    char left_scratch[DOUBLE_TEXT_BYTES];
+    char right_scratch[DOUBLE_TEXT_BYTES];
+    const char* left_text;
+    const char* right_text;
+    int32_t left_length;
+    int32_t right_length;
+    if (!find_operand_text(left, left_scratch, &left_text, &left_length) ||
+        !find_operand_text(right, right_scratch, &right_text, &right_length))
+        raise_eval_error(2240, "データの型不正(+)");
+    return make_joined_string(left_text, left_length, right_text, right_length);
+}
+
+double number_operand(ValueHandle value, bool* double_seen)
+{
+    switch (value_type(value)) {
+    case TYPE_INTEGER:
+        return integer_value(value);
+    case TYPE_DOUBLE:
+        *double_seen = true;
+        return double_value(value);
+    case TYPE_STRING: {
+        const char* text = string_text(value);
+        int32_t length = string_length(value);
+        if (length == 0)
+            return 0;
+        char* end;
+        double x = std::strtod(text, &end);
+        if (end != text + length)  // something after the number, or no number at all
+            raise_eval_error(2305, "%s", NOT_NUMBER);
+        if (std::memchr(text, '.', static_cast<size_t>(length)))
+            *double_seen = true;
+        return x;
+    }
+    default:
+        raise_eval_error(2310, "%s", NOT_NUMBER);
+    }
+}
+
+double subtract_numbers(double a, double b) { return a - b; }
+double multiply_numbers(double a, double b) { return a * b; }
+double divide_numbers(double a, double b)
+{
+    if (b == 0)
+        raise_division_by_zero();
+    return a / b;
+}
+// A zero divisor is refused as for `/`: the floored formula would give NaN.
+double modulo_numbers(double a, double b)
+{
+    if (b == 0)
+        raise_division_by_zero();
+    return a - std::floor(a / b) * b;
+}
+double power_numbers(double a, double b) { return std::pow(a, b); }
+
+ValueHandle make_number_result(double x, bool double_seen)
+{
+    return double_seen ? make_double(x) : make_integer(double_to_int32(x));
+}
+
+ValueHandle arith_values(ValueHandle left, ValueHandle right, ArithCallback callback)
+{
+    bool double_seen = false;
+    double a = number_operand(left, &double_seen);
+    double b = number_operand(right, &double_seen);
+    return make_number_result(callback(a, b), double_seen);
+}
+
+int32_t and_bits(int32_t a, int32_t b) { return a & b; }
+int32_t or_bits(int32_t a, int32_t b) { return a | b; }
+int32_t xor_bits(int32_t a, int32_t b) { return a ^ b; }
+// Shifts work on the unsigned bits with the count masked, so no count or sign is undefined.
+int32_t shift_left_bits(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) << (static_cast<uint32_t>(b) & 31));
+}
+int32_t shift_right_bits(int32_t a, int32_t b) { return a >> (static_cast<uint32_t>(b) & 31); }
+// A count of 0 leaves a unchanged (so −1 >>> 0 stays −1); otherwise one logical step, then
+// an arithmetic shift by the rest of the count.
+int32_t unsigned_shift_right_bits(int32_t a, int32_t b)
+{
+    if (b == 0)
+        return a;
+    auto half = static_cast<int32_t>(static_cast<uint32_t>(a) >> 1);
+    return half >> ((static_cast<uint32_t>(b) - 1) & 31);
+}
+
+int32_t integer_operand(ValueHandle value, int code)
+{
+    if (value_type(value) != TYPE_INTEGER)
+        raise_eval_error(code, "%s", NOT_INTEGER);
+    return integer_value(value);
+}
+
+ValueHandle integer_values(ValueHandle left, ValueHandle right, IntegerCallback callback)
+{
+    int32_t a = integer_operand(left, 2257);
+    int32_t b = integer_operand(right, 2260);
+    return make_integer(callback(a, b));
+}
+
+ValueHandle shift_values(ValueHandle left, ValueHandle right, IntegerCallback callback)
+{
+    int32_t a = integer_operand(left, 2265);
+    int32_t b = integer_operand(right, 2270);
+    if (b < 0)
+        raise_eval_error(2275, "シフト数不正");
+    return make_integer(callback(a, b));
+}
+
+ValueHandle invert_integer(ValueHandle value)
+{
+    int32_t a = integer_operand(value, 2280);
+    if (ref_count(value) == 0) {
+        store_i32(cell_ptr(value) + 4, ~a);
+        return value;
+    }
+    return make_integer(~a);
+}

@@ -1,0 +1,158 @@
+// =, the compound assignments and ++/--: each finds its place by evaluating the target and
+// reading value_ptr at once, refuses a const, and stores through the place.
+#include "engine/run/arithmetic_operators.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/run/operand_guard.h"
+#include "engine/run/scopes.h"
+#include "engine/values/value_hold.h"
+#include "engine/run/value_place.h"
+
+namespace {
+
+// Evaluates an assignment target with create_on_assign raised; the place is kept before
+// anything else is evaluated. The target's value is disposed of unless the place holds it.
+ValuePlace evaluate_target(ValueHandle target, bool create, int const_code, ValueHandle* current,
+                           const char* const_message = "オペレーション不正")
+{
+    clear_value_ptr();
+    ValueHandle value;
+    {
+        CreateOnAssignScope scope(create ? 1 : 0);
+        value = evaluate(target);
+    }
+    ValuePlace place = value_ptr;
+    if (place.const_flag) {
+        free_if_unreferenced(value);
+        raise_eval_error(const_code, "%s", const_message);
+    }
+    *current = value;
+    return place;
+}
+
+// The operators' messages differ only for ++ and --.
+[[noreturn]] void raise_update_error(int code, bool increment)
+{
+    raise_eval_error(code, increment ? "オペレーション不正(++)" : "オペレーション不正(--)");
+}
+
+ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
+{
+    bool double_seen = false;
+    OperandGuard right(evaluate(operation_operand(op, 1)));
+    double b = number_operand(right.value, &double_seen);
+    ValueHandle current;
+    ValuePlace place = evaluate_target(operation_operand(op, 0), true, 2315, &current);
+    OperandGuard target(current);
+    double a = number_operand(current, &double_seen);
+    OperandGuard result(make_number_result(callback(a, b), double_seen));
+    if (place.kind == VALUE_PTR_NONE)
+        raise_eval_error(2317, "オペレーション不正");
+    target.take();
+    store_into_place(place, add_ref(result.value));
+    return result.take();
+}
+
+ValueHandle integer_assign_op(uint8_t* op, IntegerCallback callback)
+{
+    OperandGuard right(evaluate(operation_operand(op, 1)));
+    int32_t b = integer_operand(right.value, 2285);
+    ValueHandle current;
+    ValuePlace place = evaluate_target(operation_operand(op, 0), true, 2290, &current);
+    OperandGuard target(current);
+    int32_t a = integer_operand(current, 2295);
+    ValueHandle result = make_integer(callback(a, b));
+    if (place.kind == VALUE_PTR_NONE) {
+        free_if_unreferenced(result);
+        raise_eval_error(2300, "オペレーション不正");
+    }
+    target.take();
+    store_into_place(place, add_ref(result));
+    return result;
+}
+
+// ++ and --: the place must hold an Integer (wrapping) or a Float.
+ValueHandle update_op(uint8_t* op, int delta, bool postfix, int const_code, int other_code)
+{
+    ValueHandle current;
+    bool increment = delta > 0;
+    ValuePlace place = evaluate_target(operation_operand(op, 0), false, const_code, &current,
+                                       increment ? "オペレーション不正(++)" : "オペレーション不正(--)");
+    int type = value_type(current);
+    if ((type != TYPE_INTEGER && type != TYPE_DOUBLE) || place.kind == VALUE_PTR_NONE) {
+        free_if_unreferenced(current);
+        raise_update_error(other_code, increment);
+    }
+    ValueHandle next = type == TYPE_INTEGER
+                           ? make_integer(static_cast<int32_t>(static_cast<uint32_t>(integer_value(current)) +
+                                                               static_cast<uint32_t>(delta)))
+                           : make_double(double_value(current) + delta);
+    add_ref(next);
+    uint32_t* word = place_word(place);
+    if (postfix && word) {
+        // The old value gives up the place's reference without being freed: the result.
+        store_u32(word, next);
+        drop_ref_keep(current);
+        return current;
+    }
+    store_into_place(place, next);
+    return postfix ? current : next;
+}
+
+}  // namespace
+
+// The right side first, then the target; the new value's reference is added before the old
+// value is released, so n = n.next and x = x keep what they store.
+ValueHandle assign_operator(uint8_t* op)
+{
+    OperandGuard right(evaluate(operation_operand(op, 1)));
+    ValueHandle current;
+    ValuePlace place = evaluate_target(operation_operand(op, 0), true, 2320, &current);
+    if (place.kind == VALUE_PTR_NONE) {
+        if (current != right.value)
+            free_if_unreferenced(current);
+        return right.take();
+    }
+    store_into_place(place, add_ref(right.value));
+    return right.take();
+}
+
+// The target first (its place must exist before the right side runs); the container and key
+// are held while the right side runs, and the place is found again before the store.
+ValueHandle add_assign_operator(uint8_t* op)
+{
+    ValueHandle current;
+    ValuePlace place = evaluate_target(operation_operand(op, 0), true, 2245, &current, "オペレーション不正(+=)");
+    if (place.kind == VALUE_PTR_NONE) {
+        free_if_unreferenced(current);
+        raise_eval_error(2250, "オペレーション不正(+=)");
+    }
+    bool has_container = place.kind == VALUE_PTR_ELEMENT || place.kind == VALUE_PTR_PAIR;
+    ValueHold container(has_container ? place.container : VALUE_UNDEFINED);
+    OperandGuard right(evaluate(operation_operand(op, 1)));
+    if (!resolve_place_again(&place))
+        raise_eval_error(2250, "オペレーション不正(+=)");
+    ValueHandle left = place.kind == VALUE_PTR_LAST_INDEX ? current : load_u32(place_word(place));
+    auto addable = [](ValueHandle v) {
+        int t = value_type(v);
+        return t == TYPE_INTEGER || t == TYPE_DOUBLE || t == TYPE_STRING;
+    };
+    if (!addable(left) || !addable(right.value))
+        raise_eval_error(2255, "オペレーション(+=)のデータ型不正");
+    ValueHandle sum = add_ref(add_values(left, right.value));
+    store_into_place(place, sum);
+    return sum;
+}
+
+ValueHandle subtract_assign_operator(uint8_t* op) { return arith_assign_op(op, subtract_numbers); }
+ValueHandle multiply_assign_operator(uint8_t* op) { return arith_assign_op(op, multiply_numbers); }
+ValueHandle divide_assign_operator(uint8_t* op) { return arith_assign_op(op, divide_numbers); }
+ValueHandle modulo_assign_operator(uint8_t* op) { return arith_assign_op(op, modulo_numbers); }
+ValueHandle and_assign_operator(uint8_t* op) { return integer_assign_op(op, and_bits); }
+ValueHandle or_assign_operator(uint8_t* op) { return integer_assign_op(op, or_bits); }
+ValueHandle xor_assign_operator(uint8_t* op) { return integer_assign_op(op, xor_bits); }
+
+ValueHandle postfix_increment_operator(uint8_t* op) { return update_op(op, 1, true, 2200, 2205); }
+ValueHandle prefix_increment_operator(uint8_t* op) { return update_op(op, 1, false, 2210, 2215); }
+ValueHandle postfix_decrement_operator(uint8_t* op) { return update_op(op, -1, true, 2220, 2225); }
+ValueHandle prefix_decrement_operator(uint8_t* op) { return update_op(op, -1, false, 2230, 2235); }

@@ -1,0 +1,417 @@
+// The call Operation: method calls dispatched by receiver kind, console.log and
+// console.error, the Number/String/Date converters, and script function calls on a new
+// frame of the locals stack and the control stack.
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/run/builtin_method_table.h"
+#include "engine/run/calls.h"
+#include "engine/run/completion.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/values/name_table.h"
+#include "engine/run/operand_guard.h"
+#include "engine/run/scopes.h"
+#include "engine/run/value_place.h"
+#include "engine/values/value_hold.h"
+#include "engine/values/value_text.h"
+#include "host/journal.h"
+
+namespace {
+
+constexpr int MEMBER_OPCODE = 145;
+constexpr int32_t ARGUMENT_LIMIT = 255;
+constexpr int CONSOLE_RESERVED = 20;  // room for a debugger frame header before the text
+
+// Script recursion is bounded by the C stack it uses: half of the stack limit, so that the
+// raise and its unwinding have room to spare (sanitizer builds use larger frames).
+const char* stack_start = nullptr;
+size_t stack_budget = 0;
+
+size_t measure_stack_budget()
+{
+    rlimit limit{};
+    size_t bytes = 8u << 20;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        bytes = static_cast<size_t>(limit.rlim_cur);
+    if (bytes > (256u << 20))
+        bytes = 256u << 20;
+    return bytes / 2;
+}
+
+}  // namespace
+
+void check_stack_depth()
+{
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (!stack_start)
+        mark_stack_start();
+    if (stack_start > here && static_cast<size_t>(stack_start - here) > stack_budget)
+        raise_eval_error(1400, "メモリ領域を取得できません");
+}
+
+namespace {
+
+// An argument evaluated before the callee's frame begins waits on the locals stack under a
+// name word that no lookup matches, so that the arguments need no buffer of their own.
+constexpr uint32_t PENDING_ARGUMENT = 0x0FFFFFFF;
+
+// Evaluated arguments wait here, each with a reference, until all of a call's arguments are
+// evaluated: an argument may run code (an eval) that declares a local of the caller, which
+// must stay below the callee's frame. Nested calls stack their arguments above; a raise
+// releases what its call staged.
+std::vector<ValueHandle> staged_arguments;
+
+class ArgumentStaging {
+public:
+    ArgumentStaging() : base_(staged_arguments.size()) {}
+    ArgumentStaging(const ArgumentStaging&) = delete;
+    ArgumentStaging& operator=(const ArgumentStaging&) = delete;
+    ~ArgumentStaging()
+    {
+        for (size_t i = base_; i < staged_arguments.size(); i++)
+            release_value(staged_arguments[i]);
+        staged_arguments.resize(base_);
+    }
+    void stage(ValueHandle value) { staged_arguments.push_back(add_ref(value)); }
+    // Moves the staged arguments, with their references, onto the locals stack.
+    int32_t push_as_locals()
+    {
+        auto n = static_cast<int32_t>(staged_arguments.size() - base_);
+        reserve_locals(n);
+        for (size_t i = base_; i < staged_arguments.size(); i++)
+            push_local(PENDING_ARGUMENT, staged_arguments[i]);
+        staged_arguments.resize(base_);
+        return n;
+    }
+
+private:
+    size_t base_;
+};
+
+// Method arguments: temporaries disposed of once the handler has returned, except one that
+// the method hands back as its result (a member function returning its parameter).
+struct MethodArguments {
+    ValueHandle values[ARGUMENT_LIMIT];
+    int32_t count = 0;
+    ValueHandle result = VALUE_UNDEFINED;
+    MethodArguments() = default;
+    MethodArguments(const MethodArguments&) = delete;
+    MethodArguments& operator=(const MethodArguments&) = delete;
+    ~MethodArguments()
+    {
+        for (int32_t i = 0; i < count; i++)
+            if (is_immediate_type(value_type(values[i])) || (values[i] & 0x0FFFFFFF) != (result & 0x0FFFFFFF))
+                free_if_unreferenced(values[i]);
+    }
+};
+
+struct ArgumentList {
+    StorageHandle list;
+    int32_t count() const { return load_i32(storage_ptr(list)); }
+    ValueHandle operand(int32_t i) const { return load_u32(storage_ptr(list) + 4 * (i + 1)); }
+};
+
+uint32_t parameter_name(ValueHandle entry)
+{
+    if (value_type(entry) == TYPE_OPERATION)
+        return operation_operand(cell_ptr(entry), 0) & VAR_NAME_MASK;
+    return entry & VAR_NAME_MASK;
+}
+
+// console.log / console.error: the quoted texts of the arguments back to back, on the
+// console in console mode and in the journal.
+// Kept out of line (as are the method and converter paths): their buffers must not enlarge
+// the frame of every script call.
+[[gnu::noinline]] ValueHandle console_output(const char* method, const MethodArguments& args)
+{
+    const char* prefix;
+    if (std::strcmp(method, "log") == 0)
+        prefix = "(L) ";
+    else if (std::strcmp(method, "error") == 0)
+        prefix = "(E) ";
+    else
+        raise_eval_error(2140, "メソッド名不正");
+    char initial[4096];
+    TextBuffer line(initial, sizeof initial);
+    line.position = CONSOLE_RESERVED;
+    for (int32_t i = 0; i < args.count; i++)
+        append_value_text(args.values[i], line, 1);
+    if (line.position == CONSOLE_RESERVED)
+        return VALUE_UNDEFINED;
+    const char* text = line.text + CONSOLE_RESERVED;
+    int32_t length = line.position - CONSOLE_RESERVED;
+    if (console_mode) {
+        std::fputs(prefix, stdout);
+        std::fwrite(text, 1, static_cast<size_t>(length), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    journal_append(prefix, 4);
+    journal_append(text, length);
+    journal_append("\n", 1);
+    return VALUE_UNDEFINED;
+}
+
+ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCall& call)
+{
+    const BuiltinMethodTable* table = METHOD_TABLES[kind];
+    if (!table)
+        raise_eval_error(METHOD_KIND_ERRORS[kind].code, "%s", METHOD_KIND_ERRORS[kind].message);
+    int32_t column = check_method_call(*table, name, call.argc);
+    MethodHandler handler = table->handlers[column];
+    if (!handler)
+        raise_eval_error(2565, "Arrayのメソッド名不正");
+    return handler(call);
+}
+
+[[gnu::noinline]] ValueHandle call_method(uint8_t* member, ArgumentList arguments)
+{
+    MethodArguments args;
+    int32_t argc = arguments.count();
+    for (int32_t i = 0; i < argc; i++) {
+        args.values[i] = evaluate(arguments.operand(i));
+        args.count = i + 1;
+    }
+    ValueHandle receiver_code = operation_operand(member, 0);
+    uint32_t method_id = operation_operand(member, 1) & VAR_NAME_MASK;
+    std::string method(name_text(method_id));
+    MethodCall call{0, nullptr, args.values, argc, method_id};
+    if (value_type(receiver_code) == TYPE_NAME) {
+        switch (receiver_code & VAR_NAME_MASK) {
+        case ID_MATH: return args.result = call_table_method(METHODS_MATH, method.c_str(), call);
+        case ID_CONSOLE: return console_output(method.c_str(), args);
+        case ID_OBJECT: return args.result = call_table_method(METHODS_OBJECT_STATICS, method.c_str(), call);
+        case ID_NUMBER: return args.result = call_table_method(METHODS_NUMBER, method.c_str(), call);
+        case ID_DATE: return args.result = call_table_method(METHODS_DATE_STATICS, method.c_str(), call);
+        case ID_STRING: return args.result = call_table_method(METHODS_STRING_STATICS, method.c_str(), call);
+        default: break;
+        }
+    }
+    ValueHandle receiver = evaluate(receiver_code);
+    int type = value_type(receiver);
+    switch (type) {
+    case TYPE_NAME:
+    case TYPE_INTEGER:
+    case TYPE_ERROR:
+    case TYPE_DOUBLE: {
+        if (method != "toString")
+            raise_eval_error(2145, "メソッド名不正");
+        TextBuffer buffer;
+        int32_t length;
+        char* text;
+        {
+            OperandGuard owner(receiver);
+            text = value_to_text(receiver, &length, buffer);
+        }
+        return make_string(text, length);
+    }
+    case TYPE_DATE:
+    case TYPE_REGEXP:
+    case TYPE_STRING:
+    case TYPE_ARRAY:
+    case TYPE_KEYED:
+    case TYPE_OBJECT: break;
+    default: clear_value_ptr(); return VALUE_UNDEFINED;
+    }
+    // A temporary receiver is disposed of after the method, unless the method hands it back;
+    // a result that the receiver holds (a member read out of it) outlives it.
+    struct ReceiverOwner {
+        ValueHandle receiver;
+        ValueHandle result = VALUE_UNDEFINED;
+        ~ReceiverOwner()
+        {
+            if ((result & 0x0FFFFFFF) == (receiver & 0x0FFFFFFF))
+                return;
+            add_ref(result);
+            free_if_unreferenced(receiver);
+            drop_ref_keep(result);
+        }
+    } owner{receiver};
+    call.receiver = receiver;
+    call.receiver_address = value_address(receiver);
+    switch (type) {
+    case TYPE_DATE: owner.result = call_table_method(METHODS_DATE, method.c_str(), call); break;
+    case TYPE_REGEXP: owner.result = call_table_method(METHODS_REGEXP, method.c_str(), call); break;
+    case TYPE_STRING: owner.result = call_table_method(METHODS_STRING, method.c_str(), call); break;
+    case TYPE_ARRAY: owner.result = call_table_method(METHODS_ARRAY, method.c_str(), call); break;
+    case TYPE_KEYED: owner.result = call_table_method(METHODS_KEYED_ARRAY, method.c_str(), call); break;
+    default:
+        if (!hash_method_caller)
+            raise_eval_error(2347, "HASHのメソッド名不正");
+        owner.result = hash_method_caller(receiver, method_id, method.c_str(), args.values, argc);
+        break;
+    }
+    args.result = owner.result;
+    return owner.result;
+}
+
+// Number(x), String(x) and Date(...) go to the converters' handlers through a one-use
+// Operation holding the argument operands.
+[[gnu::noinline]] ValueHandle call_converter(int opcode, ArgumentList arguments, int32_t taken)
+{
+    ValueHandle operands[ARGUMENT_LIMIT];
+    for (int32_t i = 0; i < taken; i++)
+        operands[i] = arguments.operand(i);
+    ValueHandle operation = make_operation(opcode, taken, operands, running_position);
+    struct Release {
+        ValueHandle operation;
+        ~Release() { release_value(operation); }
+    } release{operation};
+    return OPCODE_HANDLERS[opcode - OPCODE_FIRST](cell_ptr(operation));
+}
+
+}  // namespace
+
+void mark_stack_start()
+{
+    stack_start = static_cast<const char*>(__builtin_frame_address(0));
+    if (stack_budget == 0)
+        stack_budget = measure_stack_budget();
+}
+
+namespace {
+
+// The script-call protocol from the frame on: the slots above saved.locals_top hold `this`
+// (when has_this) and the first `pushed` arguments. Binds the parameters (evaluating the
+// defaults inside the callee's frame), pushes the hoisted locals, runs the body on a call
+// frame and puts everything back.
+ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bool has_this, int32_t pushed)
+{
+    check_stack_depth();
+    ValueHold hold(function);  // the body runs from the cell even when its variable is reassigned
+    const uint8_t* cell = cell_ptr(function);
+    int32_t p = cell[2];
+    int32_t l = cell[3];
+    ValueHandle body = load_u32(cell + 4);
+    StorageHandle names = load_u32(cell + 8);
+    int32_t base = saved.locals_top + 1;
+    int32_t first_parameter = base + (has_this ? 1 : 0);
+    reserve_locals(p + l + 1);
+    // Parameters are bound inside the callee's frame, so that defaults see the ones bound
+    // before them whatever the caller's block depth.
+    frame_base = base;
+    block_depth = 1;
+    block_base = base;
+    current_param_count = p + (has_this ? 1 : 0);  // the hoisted locals come after these
+    current_local_count = l;
+    call_depth++;
+    int32_t d = push_control_frame(CONTROL_CALL);
+    uint32_t result = 0;
+    try {
+        for (int32_t i = 0; i < p; i++) {
+            int32_t slot = first_parameter + i;
+            if (i >= pushed)
+                push_local(PENDING_ARGUMENT, VALUE_UNDEFINED);
+            ValueHandle entry = load_u32(storage_ptr(names) + 4 * i);
+            if (locals.slots[slot].value == VALUE_UNDEFINED && value_type(entry) == TYPE_OPERATION) {
+                ValueHandle value = add_ref(evaluate(operation_operand(cell_ptr(entry), 1)));
+                locals.slots[slot].value = value;
+            }
+            locals.slots[slot].name = parameter_name(entry);
+        }
+        for (int32_t j = 0; j < l; j++) {
+            uint32_t name = load_u32(storage_ptr(names) + 4 * (p + j)) & VAR_NAME_MASK;
+            for (int32_t i = 0; i < p; i++)
+                if (parameter_name(load_u32(storage_ptr(names) + 4 * i)) == name) {
+                    name |= SHADOWED_LOCAL_MARK;
+                    break;
+                }
+            push_local(name, VALUE_UNDEFINED);
+        }
+        run_statement(body);
+        result = pending_signal;
+        pending_signal = 0;
+    } catch (const ScriptJump& jump) {
+        if (jump.target != d)
+            throw;
+        result = jump.value;
+    }
+    if (result == 0 || result == RETURN_NONE_SIGNAL)
+        result = VALUE_UNDEFINED;
+    restore_scope_state(saved);
+    drop_control_frames(d);
+    if (result != VALUE_UNDEFINED)
+        drop_ref_keep(result);  // the value leaves the call with the references others hold
+    return result;
+}
+
+}  // namespace
+
+namespace {
+
+ValueHandle call_with_arguments(ValueHandle function, ValueHandle* args, int32_t argc, bool has_this,
+                                ValueHandle this_value)
+{
+    ScopeState saved = save_scope_state();
+    int32_t p = cell_ptr(function)[2];
+    int32_t pushed = argc < p ? argc : p;
+    try {
+        reserve_locals(pushed + 2);
+    } catch (...) {
+        for (int32_t i = 0; i < argc; i++)
+            release_value(args[i]);
+        throw;
+    }
+    for (int32_t i = pushed; i < argc; i++)
+        release_value(args[i]);  // beyond the parameters: nothing binds them
+    if (has_this)
+        push_local(ID_THIS, add_ref(this_value));
+    for (int32_t i = 0; i < pushed; i++)
+        push_local(PENDING_ARGUMENT, args[i]);
+    return enter_script_frame(function, saved, has_this, pushed);
+}
+
+}  // namespace
+
+ValueHandle call_script_function(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_object)
+{
+    return call_with_arguments(function, args, argc, this_object != 0, this_object);
+}
+
+ValueHandle call_script_method(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_value)
+{
+    return call_with_arguments(function, args, argc, true, this_value);
+}
+
+ValueHandle call_function(uint8_t* op)
+{
+    CreateOnAssignScope no_create(0);  // a call inside an assignment's target creates nothing
+    ValueHandle callee = operation_operand(op, 0);
+    ArgumentList arguments{operation_operand(op, 1)};
+    if (value_type(callee) == TYPE_OPERATION && cell_ptr(callee)[3] == MEMBER_OPCODE)
+        return call_method(cell_ptr(callee), arguments);
+    int32_t argc = arguments.count();
+    switch (callee) {
+    case ID_NUMBER:
+        if (argc == 0)
+            return make_integer(0);
+        return call_converter(171, arguments, 1);
+    case ID_STRING:
+        if (argc == 0)
+            return make_string("", 0);
+        return call_converter(172, arguments, 1);
+    case ID_DATE: return call_converter(185, arguments, argc);
+    default: break;
+    }
+    last_lookup_name = NO_LOOKUP_NAME;
+    ValueHandle function = evaluate(callee);
+    if (value_type(function) != TYPE_FUNCTION) {
+        if (last_lookup_name == NO_LOOKUP_NAME)
+            raise_eval_error(2150, "関数不正");
+        std::string name(name_text(last_lookup_name));
+        raise_eval_error(2155, "関数不正(%s), %d", name.c_str(), value_type(function));
+    }
+    ValueHold function_hold(function);
+    int32_t p = cell_ptr(function)[2];
+    ArgumentStaging staging;
+    for (int32_t i = 0; i < p && i < argc; i++)
+        staging.stage(evaluate(arguments.operand(i)));
+    ScopeState saved = save_scope_state();
+    int32_t pushed = staging.push_as_locals();
+    return enter_script_frame(function, saved, false, pushed);
+}

@@ -1,0 +1,60 @@
+// The opcode handlers of `!`, the relational and equality operators, `typeof` and
+// `instanceof`; the value-level work is in comparison_values.cpp.
+#include "engine/run/comparison_operators.h"
+#include "engine/run/evaluator.h"
+#include "engine/run/operand_guard.h"
+#include "engine/values/value_hold.h"
+
+namespace {
+
+// The left value is held while the right operand runs, which may reassign its variable.
+ValueHandle compare_operands(const uint8_t* operation, Comparison test)
+{
+    ValueHold left(evaluate(operation_operand(operation, 0)));
+    OperandGuard right(evaluate(operation_operand(operation, 1)));
+    return compare_values(left.value, right.value, test);
+}
+
+ValueHandle strict_compare_operands(const uint8_t* operation)
+{
+    ValueHold left(evaluate(operation_operand(operation, 0)));
+    OperandGuard right(evaluate(operation_operand(operation, 1)));
+    return strict_equals(left.value, right.value);
+}
+
+ValueHandle invert(ValueHandle truth) { return truth == VALUE_TRUE ? VALUE_FALSE : VALUE_TRUE; }
+
+}  // namespace
+
+ValueHandle not_operator(uint8_t* operation)
+{
+    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    return is_truthy(operand.value) ? VALUE_FALSE : VALUE_TRUE;
+}
+
+ValueHandle equal_operator(uint8_t* operation) { return compare_operands(operation, COMPARE_EQUAL); }
+ValueHandle not_equal_operator(uint8_t* operation) { return invert(compare_operands(operation, COMPARE_EQUAL)); }
+ValueHandle strict_equal_operator(uint8_t* operation) { return strict_compare_operands(operation); }
+ValueHandle strict_not_equal_operator(uint8_t* operation) { return invert(strict_compare_operands(operation)); }
+ValueHandle less_operator(uint8_t* operation) { return compare_operands(operation, COMPARE_LESS); }
+ValueHandle less_equal_operator(uint8_t* operation) { return compare_operands(operation, COMPARE_LESS_EQUAL); }
+ValueHandle greater_operator(uint8_t* operation) { return compare_operands(operation, COMPARE_GREATER); }
+ValueHandle greater_equal_operator(uint8_t* operation)
+{
+    return compare_operands(operation, COMPARE_GREATER_EQUAL);
+}
+
+ValueHandle typeof_operator(uint8_t* operation)
+{
+    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    int32_t length;
+    const char* text = typeof_text(operand.value, &length);
+    return make_string(text, length);
+}
+
+// The right operand is not evaluated: it is the constructor's name as compiled.
+ValueHandle instanceof_operator(uint8_t* operation)
+{
+    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    return is_instance_of(operand.value, operation_operand(operation, 1)) ? VALUE_TRUE : VALUE_FALSE;
+}

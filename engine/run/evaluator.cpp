@@ -1,0 +1,354 @@
+// The tree walk: constants, names, literals and template strings, and the dispatch of every
+// Operation through OPCODE_HANDLERS, which is built from the one list of opcodes.
+#include "engine/run/evaluator.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/run/calls.h"
+#include "engine/values/errors.h"
+#include "engine/values/handle_list.h"
+#include "engine/values/name_table.h"
+#include "engine/run/operand_guard.h"
+#include "engine/run/scopes.h"
+#include "engine/values/snippet.h"
+#include "engine/compile/statement_compiler.h"
+#include "engine/compile/tokenizer.h"
+#include "engine/run/value_place.h"
+#include "engine/values/value_text.h"
+
+uint32_t last_lookup_name = NO_LOOKUP_NAME;
+
+namespace {
+
+constexpr int DEFINED_OPCODES = 0
+#define X(number, handler, debug_rejected, construct) +1
+#include "engine/values/opcodes.def"
+#undef X
+    ;
+static_assert(DEFINED_OPCODES == 95, "the list names opcodes 100-194");
+
+constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_handler_table()
+{
+    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table{};
+    int expected = OPCODE_FIRST;
+#define X(number, handler, debug_rejected, construct) \
+    if (number != expected++)                         \
+        throw "the opcode list is out of order";     \
+    table[number - OPCODE_FIRST] = handler;
+#include "engine/values/opcodes.def"
+#undef X
+    for (int i = DEFINED_OPCODES; i < OPCODE_TABLE_SIZE; i++)
+        table[i] = reject_in_debug_eval;
+    for (OpcodeHandler h : table)
+        if (h == nullptr)
+            throw "every slot holds a handler";
+    return table;
+}
+
+// The table for expressions that the debugger evaluates: the constructs marked in the list
+// are refused there.
+constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_debug_eval_table()
+{
+    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table = build_handler_table();
+#define X(number, handler, debug_rejected, construct) \
+    if (debug_rejected)                               \
+        table[number - OPCODE_FIRST] = reject_in_debug_eval;
+#include "engine/values/opcodes.def"
+#undef X
+    return table;
+}
+
+// Opcodes whose result may be a place: after any other Operation value_ptr designates none.
+constexpr std::array<bool, OPCODE_TABLE_SIZE> build_place_opcodes()
+{
+    std::array<bool, OPCODE_TABLE_SIZE> places{};
+    places[139 - OPCODE_FIRST] = true;  // ? :
+    places[144 - OPCODE_FIRST] = true;  // a[i]
+    places[145 - OPCODE_FIRST] = true;  // a.b
+    places[159 - OPCODE_FIRST] = true;  // ( ... )
+    return places;
+}
+constexpr std::array<bool, OPCODE_TABLE_SIZE> PLACE_OPCODES = build_place_opcodes();
+
+[[noreturn]] void raise_not_code(ValueHandle handle)
+{
+    TextBuffer buffer;
+    int32_t length;
+    char* text = value_to_text(handle, &length, buffer);  // raises 2522 for types 4 and 15
+    raise_eval_error(2015, "評価式不正 '%s'", make_snippet(text, 120));
+}
+
+bool is_template(ValueHandle h) { return (load_u16(cell_ptr(h) + 2) & STRING_TEMPLATE_FLAG) != 0; }
+
+// The value of one element or member of a literal: expressions are evaluated, nested
+// literals built anew, and constant Strings and numbers shared with the code, since nothing
+// changes them in place.
+ValueHandle evaluate_literal_item(ValueHandle v)
+{
+    switch (value_type(v)) {
+    case TYPE_NAME:
+    case TYPE_OPERATION:
+    case 4:
+    case TYPE_INDEX_KEY: return evaluate(v);
+    case TYPE_STRING: return is_template(v) ? expand_template(v) : v;
+    case TYPE_ARRAY: return evaluate_array_literal(v);
+    case TYPE_KEYED: return evaluate_keyed_array_literal(v);
+    case TYPE_OBJECT: return evaluate_object_literal(v);
+    default: return v;
+    }
+}
+
+// Fills a new pair array from the literal's pairs, the count growing with each value so
+// that a raise part way frees exactly what was stored.
+void fill_pairs(ValueHandle container, const uint8_t* source_pairs, int32_t n, bool object)
+{
+    uint8_t* cell = cell_ptr(container);
+    for (int32_t i = 0; i < n; i++) {
+        uint32_t key = load_u32(source_pairs + 8 * i);
+        ValueHandle value = evaluate_literal_item(load_u32(source_pairs + 8 * i + 4));
+        add_ref(value);
+        cell = cell_ptr(container);
+        uint8_t* pairs = storage_ptr(object ? load_u32(cell + 8) : load_u32(cell + 4));
+        store_u32(pairs + 8 * i, key);
+        store_u32(pairs + 8 * i + 4, value);
+        if (object)
+            store_u16(cell + 4, static_cast<uint16_t>(i + 1));
+        else
+            store_i32(cell + 8, i + 1);
+    }
+}
+
+}  // namespace
+
+const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS = build_handler_table();
+#if SCRIPTRUN_DEBUGGER
+const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS = build_debug_eval_table();
+#endif
+
+ValueHandle evaluate(ValueHandle h)
+{
+    switch (value_type(h)) {
+    case TYPE_NAME:
+        if ((h & 0x0FFFFFFF) <= VALUE_NAN) {
+            clear_value_ptr();
+            return h & 0x0FFFFFFF;
+        }
+        return lookup_variable(h);
+    case TYPE_OPERATION: {
+        uint8_t* op = cell_ptr(h);
+        running_module = op[1] & 0x7F;
+        if (op[2] != 255)
+            running_position = load_u32(op + 12) & 0x7FFFFFFF;
+        unsigned index = static_cast<unsigned>(op[3]) - OPCODE_FIRST;
+        if (index >= OPCODE_TABLE_SIZE)
+            raise_eval_error(2015, "評価式不正 '%s'", "Operation");
+        ValueHandle result = OPCODE_HANDLERS[index](op);
+        if (!PLACE_OPCODES[index])
+            clear_value_ptr();
+        return result;
+    }
+    case TYPE_STRING:
+        clear_value_ptr();
+        return is_template(h) ? expand_template(h) : h;
+    case TYPE_ARRAY:
+        clear_value_ptr();
+        return evaluate_array_literal(h);
+    case TYPE_KEYED:
+        clear_value_ptr();
+        return evaluate_keyed_array_literal(h);
+    case TYPE_OBJECT:
+        clear_value_ptr();
+        return evaluate_object_literal(h);
+    case TYPE_SQL:
+    case TYPE_CONNECTION:
+    case 4:
+    case TYPE_INDEX_KEY: raise_not_code(h);
+    default:
+        clear_value_ptr();
+        return h;
+    }
+}
+
+ValueHandle lookup_variable(ValueHandle name)
+{
+    uint32_t id = name & VAR_NAME_MASK;
+    last_lookup_name = id;
+    if (block_depth > 0) {
+        int32_t bottom = frame_base > 1 ? frame_base : 1;
+        for (int32_t i = locals.top; i >= bottom; i--) {
+            const VarSlot& slot = locals.slots[i];
+            if ((slot.name & VAR_NAME_MASK) == id) {
+                value_ptr.kind = VALUE_PTR_LOCAL;
+                value_ptr.index = i;
+                value_ptr.const_flag = slot.name >> 31;
+                return slot.value;
+            }
+        }
+    }
+    int32_t found = find_last_global(id);
+    if (found >= 0) {
+        const VarSlot& slot = globals.slots[found];
+        value_ptr.kind = VALUE_PTR_GLOBAL;
+        value_ptr.index = found;
+        value_ptr.const_flag = slot.name >> 31;
+        return slot.value;
+    }
+    int32_t i = append_global(id, VALUE_UNDEFINED);
+    value_ptr.kind = VALUE_PTR_GLOBAL;
+    value_ptr.index = i;
+    value_ptr.const_flag = 0;
+    return VALUE_UNDEFINED;
+}
+
+ValueHandle evaluate_array_literal(ValueHandle literal)
+{
+    int32_t n = load_i32(cell_ptr(literal) + 8);
+    uint8_t* items;
+    StorageHandle storage = alloc_storage(4 * (n + 10), &items);
+    ValueHandle array;
+    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
+    store_u32(cell + 4, storage);
+    store_i32(cell + 12, n + 10);
+    OperandGuard result(array);  // a raise part way frees the elements stored so far
+    for (int32_t i = 0; i < n; i++) {
+        ValueHandle source = load_u32(storage_ptr(load_u32(cell_ptr(literal) + 4)) + 4 * i);
+        ValueHandle value = add_ref(evaluate_literal_item(source));
+        store_u32(storage_ptr(storage) + 4 * i, value);
+        store_i32(cell_ptr(array) + 8, i + 1);
+    }
+    return result.take();
+}
+
+ValueHandle evaluate_keyed_array_literal(ValueHandle literal)
+{
+    int32_t n = load_i32(cell_ptr(literal) + 8);
+    uint8_t* pairs;
+    StorageHandle storage = alloc_storage(8 * (n + 10), &pairs);
+    ValueHandle keyed;
+    uint8_t* cell = alloc_cell(TYPE_KEYED, &keyed, 0);
+    store_u32(cell + 4, storage);
+    store_i32(cell + 12, n + 10);
+    OperandGuard result(keyed);
+    fill_pairs(keyed, storage_ptr(load_u32(cell_ptr(literal) + 4)), n, false);
+    return result.take();
+}
+
+ValueHandle evaluate_object_literal(ValueHandle literal)
+{
+    int32_t n = load_u16(cell_ptr(literal) + 4);
+    uint8_t* pairs;
+    StorageHandle storage = alloc_storage(8 * n + 80, &pairs);
+    ValueHandle object;
+    uint8_t* cell = alloc_cell(TYPE_OBJECT, &object, 0);
+    store_u16(cell + 6, static_cast<uint16_t>(n + 10));
+    store_u32(cell + 8, storage);
+    OperandGuard result(object);
+    fill_pairs(object, storage_ptr(load_u32(cell_ptr(literal) + 8)), n, true);
+    return result.take();
+}
+
+namespace {
+
+int count_backslashes_before(const char* at, const char* start)
+{
+    int n = 0;
+    for (const char* p = at - 1; p >= start && *p == '\\'; p--)
+        n++;
+    return n;
+}
+
+// Compiles and runs one ${...} text and appends the text of its last statement's value.
+void append_template_part(const char* inner, int32_t length, TextBuffer& out)
+{
+    check_stack_depth();  // an inner text may hold a template in turn
+    std::string text(inner, static_cast<size_t>(length));
+    HandleList statements = {0, 0, 0, nullptr};
+    struct ListOwner {
+        HandleList* list;
+        ~ListOwner()
+        {
+            for (int32_t i = 0; i < list->count; i++)
+                release_value(list->items[i]);
+            free_handle_list(list);
+        }
+    } owner{&statements};
+    int saved_module = loading_module;
+    uint16_t saved_line = parse_line;
+    const char* saved_start = line_start;
+    loading_module = running_module;
+    parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
+    line_start = text.data();
+    compile_statement_list(text.data(), &statements, true, false);
+    loading_module = saved_module;
+    parse_line = saved_line;
+    line_start = saved_start;
+    ValueHandle last = VALUE_UNDEFINED;
+    OperandGuard value(VALUE_UNDEFINED);
+    for (int32_t i = 0; i < statements.count; i++) {
+        value.replace(evaluate(statements.items[i]));
+        last = value.value;
+    }
+    append_value_text(last, out, 0);
+}
+
+}  // namespace
+
+ValueHandle expand_template(ValueHandle string)
+{
+    std::string text(string_text(string), static_cast<size_t>(string_length(string)));
+    char initial[4096];
+    TextBuffer out(initial, sizeof initial);
+    initial[0] = 0;
+    const char* start = text.c_str();
+    const char* end = start + text.size();
+    const char* copied = start;  // the text before it is in the output
+    const char* search = start;
+    auto append = [&out](const char* from, const char* to) {
+        for (const char* p = from; p < to; p++) {
+            if (out.position + 32 >= out.capacity) {
+                int32_t capacity = out.capacity + static_cast<int32_t>(to - from) + 4096;
+                char* bigger = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
+                if (!bigger)
+                    raise_eval_error(1400, "メモリ領域を取得できません");
+                std::memcpy(bigger, out.text, static_cast<size_t>(out.position));
+                if (out.owned)
+                    std::free(out.text);
+                out.text = bigger;
+                out.capacity = capacity;
+                out.owned = true;
+            }
+            out.text[out.position++] = *p;
+        }
+        out.text[out.position] = 0;
+    };
+    for (;;) {
+        const char* open = std::strstr(search, "${");
+        if (!open)
+            break;
+        if (count_backslashes_before(open, copied) % 2 == 1) {
+            search = open + 2;
+            continue;
+        }
+        const char* close = std::strchr(open + 2, '}');
+        if (!close || count_backslashes_before(close, open + 2) % 2 == 1)
+            raise_eval_error(2010, "フォーマット不正 ${ ... }");
+        append(copied, open);
+        auto inner_length = static_cast<int32_t>(close - (open + 2));
+        if (inner_length >= 512)
+            raise_eval_error(2005, "バッファーのオーバーフロー ${...}");
+        if (inner_length == 0)
+            append_value_text(VALUE_UNDEFINED, out, 0);
+        else
+            append_template_part(open + 2, inner_length, out);
+        copied = search = close + 1;
+    }
+    append(copied, end);
+    return make_string(out.text, out.position);
+}
+
+ValueHandle return_undefined(uint8_t*) { return VALUE_UNDEFINED; }
+
+ValueHandle no_handler(uint8_t*) { raise_eval_error(2015, "評価式不正 '%s'", "Hash"); }
+
+ValueHandle reject_in_debug_eval(uint8_t*) { raise_eval_error(1860, "デバッグでのEVALエラー"); }

@@ -1,0 +1,62 @@
+// Evaluation of compiled code: the tree walk over names, literals and Operation cells, and
+// the handler table indexed by opcode − 100.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "engine/values/value_cells.h"
+
+enum Opcode : int {
+#define X(number, handler, debug_rejected, construct) OP_##handler##_##number = number,
+#include "engine/values/opcodes.def"
+#undef X
+};
+
+constexpr int OPCODE_FIRST = 100;
+constexpr int OPCODE_TABLE_SIZE = 129;  // opcodes 100-228
+
+// A handler takes the address of its Operation cell and returns a value handle.
+using OpcodeHandler = ValueHandle (*)(uint8_t* operation);
+extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS;
+#if SCRIPTRUN_DEBUGGER
+// The same table for expressions the debugger evaluates, with the refused constructs.
+extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS;
+#endif
+
+// Every handler of the opcode list, declared once.
+#define X(number, handler, debug_rejected, construct) ValueHandle handler(uint8_t* operation);
+#include "engine/values/opcodes.def"
+#undef X
+ValueHandle reject_in_debug_eval(uint8_t* operation);
+
+// The value of a compiled expression: a value something else holds, or a new temporary
+// that the caller disposes of with free_if_unreferenced when it does not store it.
+ValueHandle evaluate(ValueHandle handle);
+
+// A variable's value by name; sets value_ptr to its slot. A name no variable has becomes a
+// new global holding undefined.
+ValueHandle lookup_variable(ValueHandle name);
+// The name id that lookup_variable resolved last, NO_LOOKUP_NAME when cleared.
+constexpr uint32_t NO_LOOKUP_NAME = 0xFFFFFFFFu;
+extern uint32_t last_lookup_name;
+
+// A template string's text with each ${...} part compiled, run and replaced by its value's
+// text: a new String.
+ValueHandle expand_template(ValueHandle string);
+// Array, keyed-array and object literals: a new container (a temporary) every time, so that
+// what one evaluation's value is given never shows in the next; nested literals are new too.
+ValueHandle evaluate_array_literal(ValueHandle literal);
+ValueHandle evaluate_keyed_array_literal(ValueHandle literal);
+ValueHandle evaluate_object_literal(ValueHandle literal);
+
+// Operand access of Operation cells.
+inline int operation_opcode(const uint8_t* op) { return op[3]; }
+inline int32_t operation_count(const uint8_t* op) { return op[2] == 255 ? load_i32(op + 12) : op[2]; }
+inline uint32_t operation_position(const uint8_t* op) { return load_u32(op + 12) & 0x7FFFFFFF; }
+inline int operation_module(const uint8_t* op) { return op[1] & 0x7F; }
+inline ValueHandle operation_operand(const uint8_t* op, int32_t i)
+{
+    if (op[2] > 2)  // a list in storage (also 255, a block of 255 or more statements)
+        return load_u32(storage_ptr(load_u32(op + 4)) + 4 * i);
+    return load_u32(op + 4 + 4 * i);
+}

@@ -1,0 +1,418 @@
+// The index operator a[b] and the member operator a.b: reading out of containers, the place
+// each read leaves in value_ptr, and the members, keys and elements an assignment creates.
+#include <cstring>
+
+#include "engine/run/builtin_method_table.h"
+#include "engine/values/errors.h"
+#include "engine/run/evaluator.h"
+#include "engine/values/name_table.h"
+#include "engine/run/operand_guard.h"
+#include "engine/run/scopes.h"
+#include "engine/run/value_place.h"
+
+ValuePlace value_ptr = {};
+int create_on_assign = 0;
+
+namespace {
+
+constexpr int32_t PAIR_GROWTH = 11;
+constexpr int32_t INDEX_LIMIT = 0x1000000;  // index keys hold 24 bits
+
+struct PairArray {
+    uint8_t* pairs;
+    int32_t count;
+    int32_t capacity;
+};
+
+PairArray pair_array(ValueHandle container)
+{
+    uint8_t* cell = cell_ptr(container);
+    if (value_type(container) == TYPE_OBJECT)
+        return {storage_ptr(load_u32(cell + 8)), load_u16(cell + 4), load_u16(cell + 6)};
+    return {storage_ptr(load_u32(cell + 4)), load_i32(cell + 8), load_i32(cell + 12)};
+}
+
+int32_t find_pair(ValueHandle container, uint32_t key, uint32_t mask)
+{
+    PairArray a = pair_array(container);
+    for (int32_t i = 0; i < a.count; i++)
+        if ((load_u32(a.pairs + 8 * i) & mask) == key)
+            return i;
+    return -1;
+}
+
+// Appends {key, undefined}, growing the pair storage by 11 pairs when it is (nearly) full.
+int32_t append_pair(ValueHandle container, uint32_t key)
+{
+    bool object = value_type(container) == TYPE_OBJECT;
+    PairArray a = pair_array(container);
+    bool full = object ? a.count >= a.capacity - 1 : a.count + 1 >= a.capacity;
+    if (full) {
+        int32_t capacity = a.capacity + PAIR_GROWTH;
+        if (object && capacity > 0xFFFF)
+            raise_eval_error(1400, "メモリ領域を取得できません");
+        uint8_t* pairs;
+        StorageHandle storage = alloc_storage(8 * capacity, &pairs);
+        uint8_t* cell = cell_ptr(container);
+        StorageHandle old = object ? load_u32(cell + 8) : load_u32(cell + 4);
+        std::memcpy(pairs, storage_ptr(old), static_cast<size_t>(8 * a.count));
+        free_storage(old);
+        if (object) {
+            store_u32(cell + 8, storage);
+            store_u16(cell + 6, static_cast<uint16_t>(capacity));
+        } else {
+            store_u32(cell + 4, storage);
+            store_i32(cell + 12, capacity);
+        }
+        a.pairs = pairs;
+    }
+    store_u32(a.pairs + 8 * a.count, key);
+    store_u32(a.pairs + 8 * a.count + 4, VALUE_UNDEFINED);
+    uint8_t* cell = cell_ptr(container);
+    if (object)
+        store_u16(cell + 4, static_cast<uint16_t>(a.count + 1));
+    else
+        store_i32(cell + 8, a.count + 1);
+    return a.count;
+}
+
+ValueHandle designate_pair(ValueHandle container, int32_t index)
+{
+    PairArray a = pair_array(container);
+    value_ptr.kind = VALUE_PTR_PAIR;
+    value_ptr.index = index;
+    value_ptr.base = a.pairs;
+    value_ptr.const_flag = 0;
+    value_ptr.container = container;
+    value_ptr.key = load_u32(a.pairs + 8 * index);
+    return load_u32(a.pairs + 8 * index + 4);
+}
+
+// The member of a pair container by key: found, created (with create_on_assign) or undefined.
+ValueHandle read_pair(ValueHandle container, uint32_t key, uint32_t mask)
+{
+    int32_t i = find_pair(container, key, mask);
+    if (i < 0) {
+        if (!create_on_assign) {
+            clear_value_ptr();
+            return VALUE_UNDEFINED;
+        }
+        i = append_pair(container, key);
+    }
+    return designate_pair(container, i);
+}
+
+ValueHandle designate_element(ValueHandle array, int32_t n)
+{
+    uint8_t* cell = cell_ptr(array);
+    value_ptr.kind = VALUE_PTR_ELEMENT;
+    value_ptr.index = n;
+    value_ptr.elements = load_u32(cell + 4);
+    value_ptr.const_flag = 0;
+    value_ptr.container = array;
+    return load_u32(storage_ptr(value_ptr.elements) + 4 * n);
+}
+
+// A dense Array written past its end becomes a keyed Array in the Array's place.
+ValueHandle convert_to_keyed_array(ValueHandle array, int32_t n, const ValuePlace& place)
+{
+    if (!(place.kind == VALUE_PTR_NONE || place.kind == VALUE_PTR_ELEMENT || place.kind == VALUE_PTR_LOCAL ||
+          place.kind == VALUE_PTR_GLOBAL || place.kind == VALUE_PTR_PAIR))
+        raise_eval_error(2000, "value_ptrのタイプ不正");
+    int32_t m = load_i32(cell_ptr(array) + 8);
+    uint8_t* pairs;
+    StorageHandle storage = alloc_storage(8 * (m + 11), &pairs);
+    const uint8_t* items = storage_ptr(load_u32(cell_ptr(array) + 4));
+    for (int32_t i = 0; i < m; i++) {
+        store_u32(pairs + 8 * i, make_index_key(static_cast<uint32_t>(i)));
+        store_u32(pairs + 8 * i + 4, add_ref(load_u32(items + 4 * i)));
+    }
+    store_u32(pairs + 8 * m, make_index_key(static_cast<uint32_t>(n)));
+    store_u32(pairs + 8 * m + 4, VALUE_UNDEFINED);
+    ValueHandle keyed;
+    uint8_t* cell = alloc_cell(TYPE_KEYED, &keyed, 1);
+    store_u32(cell + 4, storage);
+    store_i32(cell + 8, m + 1);
+    store_i32(cell + 12, m + 11);
+    if (place.kind == VALUE_PTR_NONE) {
+        release_value(keyed);  // stored nowhere: nothing could read the element
+        clear_value_ptr();
+        return VALUE_UNDEFINED;
+    }
+    store_into_place(place, keyed);
+    designate_pair(keyed, m);
+    return VALUE_UNDEFINED;
+}
+
+// The n-th UTF-8 character of a String, characters counted by their lead bytes.
+ValueHandle string_character(ValueHandle string, int32_t n)
+{
+    const auto* text = reinterpret_cast<const uint8_t*>(string_text(string));
+    int32_t length = string_length(string);
+    int32_t at = 0;
+    for (int32_t k = 0; at < length; k++) {
+        uint8_t b = text[at];
+        int32_t size = b >= 0xC0 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF7 ? 4
+                     : b >= 0xF8 && b <= 0xFB ? 5 : b >= 0xFC && b <= 0xFD ? 6 : 1;
+        if (at + size > length)
+            size = length - at;
+        if (k == n)
+            return make_string(reinterpret_cast<const char*>(text + at), size);
+        at += size;
+    }
+    return VALUE_UNDEFINED;
+}
+
+// A read out of a temporary container: the value outlives the container, which goes now;
+// no place remains.
+ValueHandle finish_read(ValueHandle container, ValueHandle result)
+{
+    if (is_immediate_type(value_type(container)) || ref_count(container) != 0)
+        return result;
+    if ((result & 0x0FFFFFFF) == (container & 0x0FFFFFFF))
+        return result;
+    add_ref(result);
+    free_if_unreferenced(container);
+    drop_ref_keep(result);
+    clear_value_ptr();
+    return result;
+}
+
+ValueHandle index_by_name(ValueHandle container, uint32_t id)
+{
+    int type = value_type(container);
+    if (type != TYPE_OBJECT && type != TYPE_KEYED)
+        raise_eval_error(2023, "オペランド不正[index]");
+    return read_pair(container, id, VAR_NAME_MASK);
+}
+
+ValueHandle index_by_integer(ValueHandle container, int32_t n, const ValuePlace& container_place, bool* converted)
+{
+    if (n < 0 || n >= INDEX_LIMIT)
+        raise_eval_error(2025, "インデックス不正");
+    switch (value_type(container)) {
+    case TYPE_ARRAY: {
+        uint8_t* cell = cell_ptr(container);
+        int32_t count = load_i32(cell + 8);
+        int32_t capacity = load_i32(cell + 12);
+        if (n < count)
+            return designate_element(container, n);
+        if (!create_on_assign)
+            raise_eval_error(2032, "インデックス不正");
+        if (n == count && count + 1 < capacity) {
+            store_u32(storage_ptr(load_u32(cell + 4)) + 4 * n, VALUE_UNDEFINED);
+            store_i32(cell + 8, count + 1);
+            return designate_element(container, n);
+        }
+        ValuePlace place = container_place;
+        if (!resolve_place_again(&place))  // the index expression may have moved it
+            place.kind = VALUE_PTR_NONE;
+        *converted = true;
+        return convert_to_keyed_array(container, n, place);
+    }
+    case TYPE_KEYED: {
+        int32_t i = find_pair(container, static_cast<uint32_t>(n), 0xFFFFFF);
+        if (i < 0) {
+            if (!create_on_assign) {
+                clear_value_ptr();
+                return VALUE_UNDEFINED;
+            }
+            i = append_pair(container, make_index_key(static_cast<uint32_t>(n)));
+        }
+        return designate_pair(container, i);
+    }
+    case TYPE_STRING: clear_value_ptr(); return string_character(container, n);
+    default: raise_eval_error(2030, "オペランド不正[index]");
+    }
+}
+
+}  // namespace
+
+ValueHandle lookup_hash_key(ValueHandle object, ValueHandle key)
+{
+    uint32_t id = value_type(key) == TYPE_STRING ? intern_text(string_text(key), string_length(key))
+                                                 : key & VAR_NAME_MASK;
+    return read_pair(object, id, VAR_NAME_MASK);
+}
+
+// The container is held while the index expression runs (which may reassign the variable
+// that held it); afterwards a container that nothing else holds goes, and the value read
+// outlives it.
+ValueHandle index_operator(uint8_t* op)
+{
+    clear_value_ptr();
+    ValueHandle container = evaluate(operation_operand(op, 0));
+    ValuePlace container_place = value_ptr;
+    bool held = !is_immediate_type(value_type(container));
+    struct ContainerHold {
+        ValueHandle container;
+        bool held;
+        ValueHandle result = VALUE_UNDEFINED;
+        bool done = false;
+        bool converted = false;  // the container gave way to a keyed Array in its place
+        ~ContainerHold()
+        {
+            if (!held)
+                return;
+            if (converted) {
+                release_value(container);
+                return;
+            }
+            if (ref_count(container) == 1) {
+                // Nothing else holds the container: the value read leaves it first.
+                if (done && (result & 0x0FFFFFFF) != (container & 0x0FFFFFFF)) {
+                    add_ref(result);
+                    release_value(container);
+                    drop_ref_keep(result);
+                    clear_value_ptr();
+                } else if (!done) {
+                    release_value(container);
+                } else {
+                    drop_ref_keep(container);
+                }
+                return;
+            }
+            drop_ref_keep(container);
+        }
+    } hold{container, held};
+    if (held)
+        add_ref(container);
+    ValueHandle key;
+    {
+        CreateOnAssignScope no_create(0);  // only the container chain and this step create
+        key = evaluate(operation_operand(op, 1));
+    }
+    int key_type = value_type(key);
+    if (key_type == TYPE_STRING) {
+        OperandGuard key_owner(key);
+        uint32_t id = intern_text(string_text(key), string_length(key));
+        hold.result = index_by_name(container, id);
+    } else if (key_type == TYPE_NAME) {
+        hold.result = index_by_name(container, key & VAR_NAME_MASK);
+    } else if (key_type == TYPE_INTEGER) {
+        int32_t n = integer_value(key);
+        free_if_unreferenced(key);
+        hold.result = index_by_integer(container, n, container_place, &hold.converted);
+    } else {
+        free_if_unreferenced(key);
+        raise_eval_error(2032, "インデックス不正");
+    }
+    hold.done = true;
+    return hold.result;
+}
+
+ValueHandle member_operator(uint8_t* op)
+{
+    clear_value_ptr();
+    ValueHandle container = evaluate(operation_operand(op, 0));
+    uint32_t id = operation_operand(op, 1) & VAR_NAME_MASK;
+    OperandGuard container_owner(container);
+    int type = value_type(container);
+    ValueHandle result;
+    if (type == TYPE_ERROR) {
+        ErrorFields fields = error_fields(container);
+        if (id == ID_NAME)
+            result = make_string(fields.code, fields.code_length);
+        else if (id == ID_MESSAGE)
+            result = make_string(fields.message, fields.message_length);
+        else
+            raise_eval_error(2035, "ステートメント不正(key/method)");
+        clear_value_ptr();
+        return result;
+    }
+    if (id == ID_LENGTH) {
+        clear_value_ptr();
+        switch (type) {
+        case TYPE_NAME: {
+            const char* text = name_text(container & VAR_NAME_MASK);
+            return make_integer(static_cast<int32_t>(std::strlen(text)));
+        }
+        case TYPE_STRING: return make_integer(string_length(container));
+        case TYPE_ARRAY:
+        case TYPE_KEYED: return make_integer(load_i32(cell_ptr(container) + 8));
+        case TYPE_OBJECT: return make_integer(load_u16(cell_ptr(container) + 4));
+        default: return VALUE_UNDEFINED;
+        }
+    }
+    if (type == TYPE_OBJECT) {
+        result = read_pair(container, id, VAR_NAME_MASK);
+        container_owner.take();
+        return finish_read(container, result);
+    }
+    if (type == TYPE_REGEXP) {
+        // The getter sets value_ptr itself (lastIndex is a place of kind 5).
+        const char* name = name_text(id);
+        int32_t column = REGEXP_PROPERTY_TABLE ? find_method_column(*REGEXP_PROPERTY_TABLE, name) : -1;
+        if (column < 0)
+            raise_eval_error(5080, "正規表現プロパティ不正");
+        clear_value_ptr();
+        MethodCall call{container, value_address(container), nullptr, 0, id};
+        container_owner.take();
+        return REGEXP_PROPERTY_TABLE->handlers[column](call);
+    }
+    raise_eval_error(2035, "ステートメント不正(key/method)");
+}
+
+uint32_t* place_word(const ValuePlace& place)
+{
+    switch (place.kind) {
+    case VALUE_PTR_ELEMENT: return reinterpret_cast<uint32_t*>(storage_ptr(place.elements) + 4 * place.index);
+    case VALUE_PTR_LOCAL: return &locals.slots[place.index].value;
+    case VALUE_PTR_GLOBAL: return &globals.slots[place.index].value;
+    case VALUE_PTR_PAIR: return reinterpret_cast<uint32_t*>(place.base + 8 * place.index + 4);
+    default: return nullptr;
+    }
+}
+
+void store_into_place(const ValuePlace& place, ValueHandle value)
+{
+    switch (place.kind) {
+    case VALUE_PTR_NONE: return;
+    case VALUE_PTR_LAST_INDEX:
+        // The field holds a number: a value other than an Integer leaves it unchanged.
+        if (value_type(value) == TYPE_INTEGER)
+            store_i32(place.base, integer_value(value));
+        release_value(value);
+        return;
+    case VALUE_PTR_ELEMENT:
+    case VALUE_PTR_LOCAL:
+    case VALUE_PTR_GLOBAL:
+    case VALUE_PTR_PAIR: {
+        uint32_t* word = place_word(place);
+        ValueHandle old = load_u32(word);
+        store_u32(word, value);
+        release_value(old);
+        return;
+    }
+    default: raise_eval_error(2000, "value_ptrのタイプ不正");
+    }
+}
+
+bool resolve_place_again(ValuePlace* place)
+{
+    switch (place->kind) {
+    case VALUE_PTR_LOCAL: return place->index <= locals.top;
+    case VALUE_PTR_GLOBAL: return place->index <= globals.last;
+    case VALUE_PTR_ELEMENT: {
+        if (value_type(place->container) != TYPE_ARRAY)
+            return false;
+        const uint8_t* cell = cell_ptr(place->container);
+        if (place->index >= load_i32(cell + 8))
+            return false;
+        place->elements = load_u32(cell + 4);
+        return true;
+    }
+    case VALUE_PTR_PAIR: {
+        int type = value_type(place->container);
+        if (type != TYPE_OBJECT && type != TYPE_KEYED)
+            return false;
+        int32_t i = find_pair(place->container, place->key, 0xFFFFFFFF);
+        if (i < 0)
+            i = append_pair(place->container, place->key);
+        place->index = i;
+        place->base = pair_array(place->container).pairs;
+        return true;
+    }
+    default: return true;
+    }
+}

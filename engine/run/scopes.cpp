@@ -1,0 +1,73 @@
+// The locals stack and the frame and block state of the running code.
+#include "engine/run/scopes.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/values/errors.h"
+
+namespace {
+constexpr int32_t LOCALS_STEP = 512;
+VarSlot initial_locals[LOCALS_STEP];
+}  // namespace
+
+LocalStack locals = {initial_locals, 0, LOCALS_STEP, false};
+int32_t frame_base = 0;
+int32_t block_depth = 0;
+int32_t block_base = 0;
+int32_t current_param_count = 0;
+int32_t current_local_count = 0;
+int32_t call_depth = 0;
+
+void reserve_locals(int32_t n)
+{
+    if (locals.top + n < locals.capacity)
+        return;
+    int64_t capacity = static_cast<int64_t>(locals.capacity) + locals.top + n + LOCALS_STEP;
+    if (capacity > 0x7FFFFFF)
+        raise_eval_error(1400, "メモリ領域を取得できません");
+    auto* slots = static_cast<VarSlot*>(std::malloc(static_cast<size_t>(capacity) * sizeof(VarSlot)));
+    if (!slots)
+        raise_eval_error(1400, "メモリ領域を取得できません");
+    std::memcpy(slots, locals.slots, static_cast<size_t>(locals.top + 1) * sizeof(VarSlot));
+    if (locals.owned)
+        std::free(locals.slots);
+    locals.slots = slots;
+    locals.capacity = static_cast<int32_t>(capacity);
+    locals.owned = true;
+}
+
+void pop_locals_to(int32_t first)
+{
+    if (first < 1)
+        first = 1;
+    // Each slot leaves the stack before its value goes, so that a value freed here never
+    // sits in a slot that something else can still read.
+    while (locals.top >= first) {
+        ValueHandle value = locals.slots[locals.top].value;
+        locals.top--;
+        release_value(value);
+    }
+}
+
+void restore_scope_state(const ScopeState& state)
+{
+    pop_locals_to(state.locals_top + 1);
+    frame_base = state.frame_base;
+    block_depth = state.block_depth;
+    block_base = state.block_base;
+    current_param_count = state.param_count;
+    current_local_count = state.local_count;
+    call_depth = state.call_depth;
+}
+
+void reset_locals()
+{
+    locals.top = 0;
+    frame_base = 0;
+    block_depth = 0;
+    block_base = 0;
+    current_param_count = 0;
+    current_local_count = 0;
+    call_depth = 0;
+}

@@ -1,0 +1,90 @@
+// Control frames and the search for the frame that a break, continue, return or throw
+// lands on. The jump itself is a C++ exception caught only by the frame it names.
+#include "engine/values/control_stack.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/values/errors.h"
+
+namespace {
+constexpr int CONTROL_STEP = 256;
+ControlFrame initial_frames[CONTROL_STEP];
+}  // namespace
+
+ControlStack control_stack = {initial_frames, 0, CONTROL_STEP, false};
+
+int32_t push_control_frame(uint8_t kind)
+{
+    int32_t d = control_stack.depth;
+    if (d == control_stack.capacity) {
+        int32_t capacity = control_stack.capacity + CONTROL_STEP;
+        auto* frames = static_cast<ControlFrame*>(std::malloc(capacity * sizeof(ControlFrame)));
+        if (!frames)
+            raise_eval_error(1400, "メモリ領域を取得できません");
+        std::memcpy(frames, control_stack.frames, d * sizeof(ControlFrame));
+        if (control_stack.owned)
+            std::free(control_stack.frames);
+        control_stack.frames = frames;
+        control_stack.capacity = capacity;
+        control_stack.owned = true;
+    }
+    control_stack.frames[d].kind = kind;
+    control_stack.depth = d + 1;
+    return d;
+}
+
+void arm_host_catch_point()
+{
+    control_stack.frames[0].kind = CONTROL_CATCH;
+    control_stack.depth = 1;
+}
+
+int32_t find_jump_target(JumpKind kind)
+{
+    for (int32_t i = control_stack.depth - 1; i >= 0; i--) {
+        uint8_t k = control_stack.frames[i].kind;
+        switch (kind) {
+        case JUMP_BREAK:
+            if (k == CONTROL_LOOP || k == CONTROL_CATCH || k == CONTROL_SWITCH)
+                return i;
+            if (k == CONTROL_CALL)
+                raise_eval_error(2070, "ステートメント不正(break)");
+            break;
+        case JUMP_CONTINUE:
+            if (k == CONTROL_LOOP || k == CONTROL_CATCH)
+                return i;
+            if (k == CONTROL_CALL)
+                raise_eval_error(2075, "ステートメント不正(continue)");
+            break;
+        case JUMP_RETURN:
+            if (k == CONTROL_CALL || k == CONTROL_CATCH)
+                return i;
+            break;
+        case JUMP_THROW:
+            if (k == CONTROL_CATCH)
+                return i;
+            break;
+        }
+    }
+    switch (kind) {
+    case JUMP_BREAK: raise_eval_error(2070, "ステートメント不正(break)");
+    case JUMP_CONTINUE: raise_eval_error(2075, "ステートメント不正(continue)");
+    case JUMP_RETURN: raise_eval_error(2080, "return文不正");
+    case JUMP_THROW: break;
+    }
+    raise_eval_error(2065, "ステートメント不正(throw)");
+}
+
+int32_t find_catch_frame()
+{
+    for (int32_t i = control_stack.depth - 1; i >= 0; i--)
+        if (control_stack.frames[i].kind == CONTROL_CATCH)
+            return i;
+    return -1;
+}
+
+void jump_to_frame(int32_t target, uint32_t value)
+{
+    throw ScriptJump{target, value};
+}

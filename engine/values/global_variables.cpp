@@ -1,0 +1,76 @@
+// The globals array: 512 slots in a static array at start, grown by 512 into heap copies.
+#include "engine/values/global_variables.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/values/errors.h"
+
+namespace {
+constexpr int32_t GLOBALS_STEP = 512;
+VarSlot initial_globals[GLOBALS_STEP];
+// The last slot of each name id, -1 for none: lookups search from the last slot down, so the
+// last slot with a name is the one they find.
+std::vector<int32_t> last_slot_of_name;
+}  // namespace
+
+GlobalArray globals = {initial_globals, -1, GLOBALS_STEP, false};
+
+int32_t find_global(uint32_t name)
+{
+    uint32_t id = name & VAR_NAME_MASK;
+    for (int32_t i = 0; i <= globals.last; i++)
+        if ((globals.slots[i].name & VAR_NAME_MASK) == id)
+            return i;
+    return -1;
+}
+
+int32_t find_last_global(uint32_t name)
+{
+    uint32_t id = name & VAR_NAME_MASK;
+    return id < last_slot_of_name.size() ? last_slot_of_name[id] : -1;
+}
+
+int32_t append_global(uint32_t name, ValueHandle value)
+{
+    if (globals.last + 1 >= globals.capacity) {
+        int32_t capacity = globals.capacity + GLOBALS_STEP;
+        auto* slots = static_cast<VarSlot*>(std::malloc(sizeof(VarSlot) * static_cast<size_t>(capacity)));
+        if (!slots)
+            raise_eval_error(1400, "メモリ領域を取得できません");
+        std::memcpy(slots, globals.slots, sizeof(VarSlot) * static_cast<size_t>(globals.last + 1));
+        if (globals.owned)
+            std::free(globals.slots);
+        globals.slots = slots;
+        globals.capacity = capacity;
+        globals.owned = true;
+    }
+    globals.last++;
+    globals.slots[globals.last] = {name, add_ref(value)};
+    uint32_t id = name & VAR_NAME_MASK;
+    if (id >= last_slot_of_name.size())
+        last_slot_of_name.resize(static_cast<size_t>(id) + 64, -1);
+    last_slot_of_name[id] = globals.last;
+    return globals.last;
+}
+
+void reset_globals()
+{
+    if (globals.owned)
+        std::free(globals.slots);
+    globals = {initial_globals, -1, GLOBALS_STEP, false};
+    last_slot_of_name.clear();
+}
+
+void set_global_variable(uint32_t name, ValueHandle value)
+{
+    int32_t i = find_global(name);
+    if (i < 0) {
+        append_global(name & VAR_NAME_MASK, value);
+        return;
+    }
+    ValueHandle old = globals.slots[i].value;
+    globals.slots[i].value = add_ref(value);
+    release_value(old);
+}

@@ -1,0 +1,37 @@
+// The globals array: VarSlot records {name word, value} indexed from 0. The compiler's
+// declarations append to it; names compare on their low 28 bits (bit 31 marks a const).
+#pragma once
+#include <cstdint>
+
+#include "engine/values/value_cells.h"
+
+struct VarSlot {
+    uint32_t name;      // bits 0-27 the name id, bit 31 set for a const
+    ValueHandle value;  // the slot holds one reference
+};
+
+struct GlobalArray {
+    VarSlot* slots;
+    int32_t last;  // index of the last slot, -1 when empty
+    int32_t capacity;
+    bool owned;    // slots is a heap copy
+};
+extern GlobalArray globals;
+
+constexpr uint32_t VAR_NAME_MASK = 0x0FFFFFFF;
+constexpr uint32_t CONST_MARK = 0x80000000u;
+
+// The index of the global with this name, or -1.
+int32_t find_global(uint32_t name);
+// The index of the last global with this name (the one a lookup from the last slot finds),
+// or -1; kept by append_global, so it costs no search.
+int32_t find_last_global(uint32_t name);
+// Appends {name, value} (a reference is added to value) and returns its index; the array
+// grows by 512 slots.
+int32_t append_global(uint32_t name, ValueHandle value);
+// Empties the array (the process never needs it; tests do).
+void reset_globals();
+
+// Binds a global by name id: an existing global's value is replaced (its const mark kept),
+// else a new global is appended. The global takes its own reference on value.
+void set_global_variable(uint32_t name, ValueHandle value);

@@ -1,0 +1,420 @@
+// Area DW cells, reference counting and freeing by kind, and the makers of Operation and
+// Object cells.
+#include "engine/values/value_cells.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/values/errors.h"
+#include "engine/values/operation_layouts.h"
+
+int loading_module = 0;
+uint8_t compile_mark = 0;
+uint8_t stop_point_flags[128];
+
+namespace {
+
+constexpr int CELL_TABLE_STEP = 128;
+uint8_t* initial_blocks[CELL_TABLE_STEP];
+int32_t initial_freed[CELL_TABLE_STEP];
+uint8_t initial_highest[CELL_TABLE_STEP];
+std::vector<uint8_t*> placed_areas;     // heap areas behind placed blocks
+std::vector<int32_t> placed_block_ids;  // blocks that are pieces of those areas
+
+[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
+
+void grow_cell_tables(int32_t needed)
+{
+    int32_t capacity = cell_blocks.capacity;
+    while (capacity <= needed)
+        capacity += CELL_TABLE_STEP;
+    auto* blocks = static_cast<uint8_t**>(std::calloc(capacity, sizeof(uint8_t*)));
+    auto* freed = static_cast<int32_t*>(std::calloc(capacity, sizeof(int32_t)));
+    auto* highest = static_cast<uint8_t*>(std::calloc(capacity, 1));
+    if (!blocks || !freed || !highest) {
+        std::free(blocks);
+        std::free(freed);
+        std::free(highest);
+        raise_no_memory();
+    }
+    std::memcpy(blocks, cell_blocks.blocks, cell_blocks.capacity * sizeof(uint8_t*));
+    std::memcpy(freed, cell_blocks.freed, cell_blocks.capacity * sizeof(int32_t));
+    std::memcpy(highest, cell_blocks.highest_freed, cell_blocks.capacity);
+    if (cell_blocks.owned) {
+        std::free(cell_blocks.blocks);
+        std::free(cell_blocks.freed);
+        std::free(cell_blocks.highest_freed);
+    }
+    cell_blocks.blocks = blocks;
+    cell_blocks.freed = freed;
+    cell_blocks.highest_freed = highest;
+    cell_blocks.capacity = capacity;
+    cell_blocks.owned = true;
+}
+
+// Makes block number b the current block, with slot 0 taken.
+void make_cell_block(int32_t b)
+{
+    // Handles have 12 bits for the block: refused whenever a block is made, not only when
+    // the table is full, so that a handle never wraps onto block 0.
+    if (b >= CELL_BLOCK_LIMIT)
+        raise_eval_error(1435, "Buffer Overflow(Area DW)");
+    if (b >= cell_blocks.capacity)
+        grow_cell_tables(b);
+    auto* block = static_cast<uint8_t*>(std::malloc(4096));
+    if (!block)
+        raise_no_memory();
+    cell_blocks.blocks[b] = block;
+    cell_blocks.freed[b] = 0;
+    cell_blocks.highest_freed[b] = 0;
+    cell_blocks.current = b;
+    cell_blocks.next_slot = 1;
+}
+
+}  // namespace
+
+CellBlockTable cell_blocks = {initial_blocks, initial_freed, initial_highest, CELL_TABLE_STEP, -1, 0, 0, 0, -1, false};
+
+uint8_t* alloc_cell(int type, ValueHandle* handle, int count)
+{
+    int32_t block;
+    int slot;
+    if (reclaim_mode == 1 && cell_blocks.free_count > 0) {
+        block = cell_blocks.hint;
+        slot = cell_blocks.highest_freed[block];
+        cell_blocks.free_count--;
+        cell_blocks.freed[block]--;
+        bool found = false;
+        if (cell_blocks.freed[block] > 0) {
+            uint8_t* base = cell_blocks.blocks[block];
+            for (int s = slot - 1; s >= 0; s--) {
+                if (base[16 * s] == FREE_CELL_BYTE) {
+                    cell_blocks.highest_freed[block] = static_cast<uint8_t>(s);
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                cell_blocks.freed[block] = 0;
+        }
+        if (!found) {
+            bool hinted = false;
+            if (cell_blocks.free_count > 0) {
+                for (int32_t b = block - 1; b >= 0; b--) {
+                    if (cell_blocks.freed[b] > 0) {
+                        cell_blocks.hint = b;
+                        hinted = true;
+                        break;
+                    }
+                }
+            }
+            if (!hinted) {
+                cell_blocks.free_count = 0;
+                cell_blocks.hint = -1;
+            }
+        }
+    } else if (cell_blocks.current < cell_blocks.first_new) {
+        block = cell_blocks.first_new;
+        make_cell_block(block);
+        slot = 0;
+    } else if (cell_blocks.next_slot < 256) {
+        block = cell_blocks.current;
+        slot = cell_blocks.next_slot++;
+    } else {
+        block = cell_blocks.current + 1;
+        make_cell_block(block);
+        slot = 0;
+    }
+    uint8_t* cell = cell_blocks.blocks[block] + 16 * slot;
+    std::memset(cell, 0, 16);
+    cell[0] = static_cast<uint8_t>(count << 4 | type);
+    *handle = make_handle(type, static_cast<uint32_t>(block) << 8 | static_cast<uint32_t>(slot));
+    return cell;
+}
+
+void free_cell(ValueHandle handle)
+{
+    int32_t block = (handle >> 8) & 0xFFF;
+    int slot = handle & 0xFF;
+    uint8_t* cell = cell_blocks.blocks[block] + 16 * slot;
+    if (cell[0] == FREE_CELL_BYTE)
+        return;  // already free: counting it twice would hand it out twice
+    cell[0] = FREE_CELL_BYTE;
+    if (cell_blocks.freed[block] == 0 || cell_blocks.highest_freed[block] < slot)
+        cell_blocks.highest_freed[block] = static_cast<uint8_t>(slot);
+    cell_blocks.freed[block]++;
+    if (cell_blocks.free_count == 0 || cell_blocks.hint < block)
+        cell_blocks.hint = block;
+    cell_blocks.free_count++;
+}
+
+
+int add_ref_get_count(ValueHandle handle)
+{
+    int type = value_type(handle);
+    if (is_immediate_type(type))
+        return type;
+    uint8_t* p = value_address(handle);
+    int previous = p[0] >> 4;
+    if (previous != REF_PERMANENT)
+        p[0] = static_cast<uint8_t>(p[0] + 0x10);
+    return previous * 16;
+}
+
+void drop_ref_keep(ValueHandle handle)
+{
+    if (is_immediate_type(value_type(handle)))
+        return;
+    uint8_t* p = value_address(handle);
+    int count = p[0] >> 4;
+    if (count != 0 && count != REF_PERMANENT)
+        p[0] = static_cast<uint8_t>(p[0] - 0x10);
+}
+
+
+
+void release_list(StorageHandle list, int32_t n)
+{
+    if (n > 0) {
+        uint8_t* items = storage_ptr(list);
+        for (int32_t i = 0; i < n; i++)
+            release_value(load_u32(items + 4 * i));
+    }
+    free_storage(list);
+}
+
+void release_pair_values(StorageHandle list, int32_t n)
+{
+    if (n > 0) {
+        uint8_t* pairs = storage_ptr(list);
+        for (int32_t i = 0; i < n; i++)
+            release_value(load_u32(pairs + 8 * i + 4));
+    }
+    free_storage(list);
+}
+
+namespace {
+
+// The words of an Operation by their kinds: the values it holds and the lists it owns.
+class OperationWords final : public OperationWalker {
+public:
+    std::vector<ValueHandle> values;
+    std::vector<StorageHandle> lists;
+    const uint8_t* list_words(StorageHandle list, int64_t) override { return storage_ptr(list); }
+    bool visit_word(const OperationWord& word) override
+    {
+        if (word.kind == WordKind::VALUE)
+            values.push_back(word.value);
+        else if (word.kind == WordKind::LIST && word.value != 0)
+            lists.push_back(word.value);
+        return true;
+    }
+};
+
+}  // namespace
+
+// Releases what an Operation holds: its operands and the values in the lists its operands
+// name (for clauses, arguments, catch parts, case tables), then frees those lists. Code that
+// is compiled at run time (templates, eval, the entry call) is given back whole this way.
+void release_operation_words(const uint8_t* cell)
+{
+    OperationWords words;
+    if (!walk_operation(cell, words)) {
+        // Not a layout the compiler makes: release the operands as plain values.
+        int32_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
+        if (n > 2 || cell[2] == 255) {
+            release_list(load_u32(cell + 4), n);
+        } else {
+            if (n >= 1)
+                release_value(load_u32(cell + 4));
+            if (n == 2)
+                release_value(load_u32(cell + 8));
+        }
+        return;
+    }
+    for (ValueHandle value : words.values)
+        release_value(value);
+    for (StorageHandle list : words.lists)
+        free_storage(list);
+}
+
+void free_value(int type, ValueHandle handle)
+{
+    switch (type) {
+    case TYPE_SQL:
+    case TYPE_ERROR:
+    case TYPE_REGEXP:
+        free_storage(handle & 0xFFFFFF);
+        return;
+    case TYPE_INTEGER:
+    case TYPE_DATE:
+    case TYPE_DOUBLE:
+        break;
+    case TYPE_STRING:
+        free_storage(load_u32(cell_ptr(handle) + 4));
+        break;
+    case TYPE_ARRAY: {
+        uint8_t* cell = cell_ptr(handle);
+        release_list(load_u32(cell + 4), load_i32(cell + 8));
+        break;
+    }
+    case TYPE_KEYED: {
+        uint8_t* cell = cell_ptr(handle);
+        release_pair_values(load_u32(cell + 4), load_i32(cell + 8));
+        break;
+    }
+    case TYPE_OBJECT: {
+        uint8_t* cell = cell_ptr(handle);
+        release_pair_values(load_u32(cell + 8), load_u16(cell + 4));
+        break;
+    }
+    case TYPE_OPERATION:
+        release_operation_words(cell_ptr(handle));
+        break;
+    case TYPE_FUNCTION: {
+        uint8_t* cell = cell_ptr(handle);
+        release_value(load_u32(cell + 4));
+        StorageHandle names = load_u32(cell + 8);
+        if (names != 0)
+            release_list(names, cell[2]);  // parameter entries hold references; local ids do not
+        break;
+    }
+    default:
+        return;  // immediates and DB_Connection records
+    }
+    free_cell(handle);
+}
+
+ValueHandle make_operation(int opcode, int32_t n, const ValueHandle* operands, uint32_t position)
+{
+    ValueHandle handle;
+    uint8_t* cell = alloc_cell(TYPE_OPERATION, &handle, 0);
+    cell[3] = static_cast<uint8_t>(opcode);
+    cell[1] = static_cast<uint8_t>(loading_module | (stop_point_flags[(opcode + 28) & 0x7F] ? compile_mark : 0x80));
+    if (opcode == BLOCK_OPCODE && n >= 255) {
+        cell[2] = 255;
+        store_i32(cell + 12, n);
+    } else {
+        cell[2] = static_cast<uint8_t>(n);
+        store_u32(cell + 12, position);
+    }
+    if (n > 2) {
+        uint8_t* list;
+        StorageHandle storage = alloc_storage(4 * n, &list);
+        cell = cell_ptr(handle);  // allocation never moves cells, but keep the read honest
+        store_u32(cell + 4, storage);
+        for (int32_t i = 0; i < n; i++)
+            store_u32(list + 4 * i, add_ref(operands[i]));
+    } else {
+        if (n >= 1)
+            store_u32(cell + 4, add_ref(operands[0]));
+        if (n == 2)
+            store_u32(cell + 8, add_ref(operands[1]));
+    }
+    return handle;
+}
+
+ValueHandle make_object(const uint32_t* records, int32_t n)
+{
+    if (n < 0 || n + 10 > 0xFFFF)
+        raise_no_memory();  // the pair count and capacity are 16-bit fields
+    ValueHandle handle;
+    uint8_t* cell = alloc_cell(TYPE_OBJECT, &handle, 0);
+    store_u16(cell + 4, static_cast<uint16_t>(n));
+    store_u16(cell + 6, static_cast<uint16_t>(n + 10));
+    uint8_t* pairs;
+    StorageHandle storage = alloc_storage(n * 8 + 80, &pairs);
+    store_u32(cell + 8, storage);
+    for (int32_t i = 0; i < n; i++) {
+        store_u32(pairs + 8 * i, records[2 * i]);
+        store_u32(pairs + 8 * i + 4, add_ref(records[2 * i + 1]));
+    }
+    return handle;
+}
+
+ValueHandle get_self_16(const uint8_t* address)
+{
+    for (int32_t b = 0; b <= cell_blocks.current; b++) {
+        const uint8_t* start = cell_blocks.blocks[b];
+        if (start && address >= start && address < start + 4096) {
+            uint32_t slot = static_cast<uint32_t>((address - start) / 16);
+            return make_handle(address[0] & 15, static_cast<uint32_t>(b) << 8 | slot);
+        }
+    }
+    raise_eval_error(2495, "システム・エラー(get_self_16)");
+}
+
+ValueHandle make_integer(int32_t value)
+{
+    ValueHandle handle;
+    store_i32(alloc_cell(TYPE_INTEGER, &handle, 0) + 4, value);
+    return handle;
+}
+
+ValueHandle make_double(double value)
+{
+    ValueHandle handle;
+    store_f64(alloc_cell(TYPE_DOUBLE, &handle, 0) + 8, value);
+    return handle;
+}
+
+ValueHandle make_string(const char* text, int32_t n)
+{
+    uint8_t* storage;
+    StorageHandle text_handle = alloc_storage(n + 12, &storage);  // capacity n + 8, 4 bytes spare
+    std::memcpy(storage, text, static_cast<size_t>(n));
+    storage[n] = 0;
+    ValueHandle handle;
+    uint8_t* cell = alloc_cell(TYPE_STRING, &handle, 0);
+    store_u32(cell + 4, text_handle);
+    store_i32(cell + 8, n + 8);
+    store_i32(cell + 12, n);
+    return handle;
+}
+
+void place_cell_blocks(int32_t first, int32_t k, uint8_t* area, int32_t next_slot)
+{
+    if (first + k >= CELL_BLOCK_LIMIT - 1) {
+        std::free(area);
+        raise_eval_error(1435, "Buffer Overflow(Area DW16)");
+    }
+    if (first + k > cell_blocks.capacity) {
+        try {
+            grow_cell_tables(first + k - 1);
+        } catch (...) {
+            std::free(area);
+            throw;
+        }
+    }
+    placed_areas.push_back(area);
+    for (int32_t i = 0; i < k; i++) {
+        cell_blocks.blocks[first + i] = area + static_cast<size_t>(i) * 4096;
+        cell_blocks.freed[first + i] = 0;
+        cell_blocks.highest_freed[first + i] = 0;
+        placed_block_ids.push_back(first + i);
+    }
+    cell_blocks.current = first + k - 1;
+    cell_blocks.next_slot = next_slot;
+}
+
+void reset_cell_blocks()
+{
+    for (int32_t b : placed_block_ids)
+        cell_blocks.blocks[b] = nullptr;
+    placed_block_ids.clear();
+    for (uint8_t* area : placed_areas)
+        std::free(area);
+    placed_areas.clear();
+    for (int32_t b = 0; b <= cell_blocks.current; b++)
+        std::free(cell_blocks.blocks[b]);
+    if (cell_blocks.owned) {
+        std::free(cell_blocks.blocks);
+        std::free(cell_blocks.freed);
+        std::free(cell_blocks.highest_freed);
+    }
+    std::memset(initial_blocks, 0, sizeof initial_blocks);
+    std::memset(initial_freed, 0, sizeof initial_freed);
+    std::memset(initial_highest, 0, sizeof initial_highest);
+    cell_blocks = {initial_blocks, initial_freed, initial_highest, CELL_TABLE_STEP, -1, 0, 0, 0, -1, false};
+}

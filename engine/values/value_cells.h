@@ -1,0 +1,141 @@
+// Value handles, the 16-byte cells of Area DW and the reference counts that every
+// subsystem uses to keep and drop values.
+#pragma once
+#include <cstdint>
+
+#include "engine/values/raw_memory.h"
+#include "engine/values/storage_areas.h"
+
+using ValueHandle = uint32_t;
+
+enum ValueType : int {
+    TYPE_NAME = 0,
+    TYPE_SQL = 1,
+    TYPE_INTEGER = 2,
+    TYPE_CONNECTION = 3,
+    TYPE_DATE = 5,
+    TYPE_ERROR = 6,
+    TYPE_REGEXP = 7,
+    TYPE_DOUBLE = 8,
+    TYPE_STRING = 9,
+    TYPE_ARRAY = 10,
+    TYPE_KEYED = 11,
+    TYPE_OBJECT = 12,
+    TYPE_OPERATION = 13,
+    TYPE_FUNCTION = 14,
+    TYPE_INDEX_KEY = 15,
+};
+
+constexpr ValueHandle VALUE_UNDEFINED = 0;
+constexpr ValueHandle VALUE_TRUE = 1;
+constexpr ValueHandle VALUE_FALSE = 2;
+constexpr ValueHandle VALUE_NULL = 3;
+constexpr ValueHandle VALUE_NAN = 4;
+
+constexpr int REF_PERMANENT = 15;
+constexpr uint8_t FREE_CELL_BYTE = 0xFF;
+constexpr int CELL_BLOCK_LIMIT = 4096;
+constexpr uint16_t STRING_TEMPLATE_FLAG = 0x8000;
+
+inline int value_type(ValueHandle h) { return (h >> 24) & 15; }
+inline ValueHandle make_handle(int type, uint32_t low) { return static_cast<uint32_t>(type) << 24 | low; }
+inline ValueHandle make_index_key(uint32_t n) { return 0x0F000000u | (n & 0xFFFFFF); }
+inline bool is_immediate_type(int type) { return type == TYPE_NAME || type == TYPE_INDEX_KEY; }
+// Types 1, 3, 6 and 7 are storage records named directly by the handle.
+inline bool is_record_type(int type) { return type < 8 && ((0xCA >> type) & 1); }
+
+struct CellBlockTable {
+    uint8_t** blocks;
+    int32_t* freed;          // freed cells per block
+    uint8_t* highest_freed;  // highest freed slot per block
+    int32_t capacity;
+    int32_t current;         // the last block made, -1 at start
+    int32_t next_slot;
+    int32_t first_new;       // the block where the next bump starts (compiled images move it)
+    int32_t free_count;
+    int32_t hint;            // the highest block holding freed cells, -1 when none
+    bool owned;
+};
+extern CellBlockTable cell_blocks;
+
+inline uint8_t* cell_ptr(ValueHandle h) { return cell_blocks.blocks[(h >> 8) & 0xFFF] + 16 * (h & 0xFF); }
+// The address of a cell or storage record; immediates have none.
+inline uint8_t* value_address(ValueHandle h)
+{
+    return is_record_type(value_type(h)) ? storage_ptr(h & 0xFFFFFF) : cell_ptr(h);
+}
+inline int ref_count(ValueHandle h) { return value_address(h)[0] >> 4; }
+
+// A cell of the given type, zeroed, with byte 0 = (count << 4) | type.
+uint8_t* alloc_cell(int type, ValueHandle* handle, int count);
+void free_cell(ValueHandle handle);
+
+// Adds a reference and returns the previous count × 16 (the type itself for immediates).
+int add_ref_get_count(ValueHandle handle);
+// Removes one reference without ever freeing.
+void drop_ref_keep(ValueHandle handle);
+void free_value(int type, ValueHandle handle);
+
+// The reference-count operations run for every value every handler touches: inline.
+inline ValueHandle add_ref(ValueHandle handle)
+{
+    if (is_immediate_type(value_type(handle)))
+        return handle;
+    uint8_t* p = value_address(handle);
+    if ((p[0] >> 4) != REF_PERMANENT)
+        p[0] = static_cast<uint8_t>(p[0] + 0x10);
+    return handle;
+}
+inline void release_value(ValueHandle handle)
+{
+    if (is_immediate_type(value_type(handle)))
+        return;
+    uint8_t* p = value_address(handle);
+    int count = p[0] >> 4;
+    if (count == REF_PERMANENT)
+        return;
+    if (count > 1) {
+        p[0] = static_cast<uint8_t>(p[0] - 0x10);
+        return;
+    }
+    if (count == 1)
+        p[0] = static_cast<uint8_t>(p[0] - 0x10);
+    free_value(p[0] & 15, handle);
+}
+inline void free_if_unreferenced(ValueHandle handle)
+{
+    if (is_immediate_type(value_type(handle)))
+        return;
+    uint8_t* p = value_address(handle);
+    if ((p[0] >> 4) == 0)
+        free_value(p[0] & 15, handle);
+}
+void release_operation_words(const uint8_t* cell);
+void release_list(StorageHandle list, int32_t n);
+void release_pair_values(StorageHandle list, int32_t n);
+
+// Compile state read by make_operation.
+extern int loading_module;           // the module being compiled, 0-127
+extern uint8_t compile_mark;         // 0x80 while run-time texts are compiled
+extern uint8_t stop_point_flags[128];  // index (opcode + 28) & 0x7F
+constexpr int BLOCK_OPCODE = 155;
+
+ValueHandle make_operation(int opcode, int32_t n, const ValueHandle* operands, uint32_t position);
+ValueHandle make_object(const uint32_t* records, int32_t n);
+ValueHandle get_self_16(const uint8_t* address);
+
+// Field access of the cell layouts.
+inline int32_t integer_value(ValueHandle h) { return load_i32(cell_ptr(h) + 4); }
+inline double double_value(ValueHandle h) { return load_f64(cell_ptr(h) + 8); }
+ValueHandle make_integer(int32_t value);
+ValueHandle make_double(double value);
+// A String holding a copy of the n bytes (capacity n + 8, zero byte after the text).
+ValueHandle make_string(const char* text, int32_t n);
+inline int32_t string_length(ValueHandle h) { return load_i32(cell_ptr(h) + 12); }
+inline char* string_text(ValueHandle h) { return reinterpret_cast<char*>(storage_ptr(load_u32(cell_ptr(h) + 4))); }
+
+// Installs k blocks carved from one heap area (k × 4096 bytes, taken over) as blocks
+// first .. first + k − 1; the last becomes the current block with next_slot cells in use.
+void place_cell_blocks(int32_t first, int32_t k, uint8_t* area, int32_t next_slot);
+
+void reset_cell_blocks();

@@ -1,0 +1,28 @@
+// A reference held on a value for a scope: taken at once, released on every way out, so
+// that code run in between cannot free the value (a temporary is freed at the end).
+#pragma once
+
+#include "engine/values/value_cells.h"
+
+struct ValueHold {
+    ValueHandle value;
+    explicit ValueHold(ValueHandle v) : value(add_ref(v)) {}
+    ValueHold(const ValueHold&) = delete;
+    ValueHold& operator=(const ValueHold&) = delete;
+    ~ValueHold() { release_value(value); }
+    // Holds the next value and lets the current one go (a temporary is freed).
+    void replace(ValueHandle next)
+    {
+        ValueHandle old = value;
+        value = add_ref(next);
+        release_value(old);
+    }
+    // Hands the value on as the caller gave it: the hold's reference goes without freeing.
+    ValueHandle take()
+    {
+        ValueHandle v = value;
+        value = VALUE_UNDEFINED;
+        drop_ref_keep(v);
+        return v;
+    }
+};

@@ -1,0 +1,304 @@
+// The text forms of every value kind and the growth of the text buffer they are written to.
+// Containers are written element by element through the append form.
+#include "engine/values/value_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "builtins/date_text.h"
+#include "builtins/regexp/regexp_source.h"
+#include "engine/values/errors.h"
+#include "engine/values/name_table.h"
+#include "engine/values/number_conversion.h"
+
+namespace {
+
+constexpr int64_t TEXT_SLACK = 24;     // free bytes left after every write
+constexpr int64_t TEXT_GROWTH = 3096;  // added beyond the need when the buffer grows
+constexpr int TEXT_DEPTH_LIMIT = 1000;
+constexpr int APPEND_TYPE_ERROR = 2520;
+constexpr int PLAIN_TYPE_ERROR = 2522;
+
+[[noreturn]] void raise_type_error(int code) { raise_eval_error(code, "データの型不正"); }
+
+char* allocate_text(int64_t capacity)
+{
+    if (capacity > INT32_MAX)
+        raise_eval_error(1400, "メモリ領域を取得できません");
+    auto* block = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
+    if (!block)
+        raise_eval_error(1400, "メモリ領域を取得できません");
+    return block;
+}
+
+void replace_text(TextBuffer& buffer, char* block, int64_t capacity)
+{
+    if (buffer.owned)
+        std::free(buffer.text);
+    buffer.text = block;
+    buffer.capacity = static_cast<int32_t>(capacity);
+    buffer.owned = true;
+}
+
+// Room for n more bytes at the position, growing with the text kept.
+void reserve_text(TextBuffer& buffer, int64_t n)
+{
+    if (buffer.position + n + TEXT_SLACK <= buffer.capacity)
+        return;
+    int64_t capacity = buffer.capacity + n + TEXT_GROWTH;
+    char* block = allocate_text(capacity);
+    if (buffer.position > 0)
+        std::memcpy(block, buffer.text, static_cast<size_t>(buffer.position));
+    replace_text(buffer, block, capacity);
+}
+
+// Room for a text of n bytes at the start; what the buffer held is given up.
+void reserve_fresh_text(TextBuffer& buffer, int64_t n)
+{
+    buffer.position = 0;
+    if (n + TEXT_SLACK < buffer.capacity)
+        return;
+    int64_t capacity = n + TEXT_GROWTH;
+    replace_text(buffer, allocate_text(capacity), capacity);
+}
+
+// Writes n bytes at the position; the room was reserved.
+void put_reserved(TextBuffer& buffer, const char* bytes, int32_t n)
+{
+    std::memcpy(buffer.text + buffer.position, bytes, static_cast<size_t>(n));
+    buffer.position += n;
+}
+
+void put_text(TextBuffer& buffer, const char* bytes, int32_t n)
+{
+    reserve_text(buffer, n);
+    put_reserved(buffer, bytes, n);
+}
+
+void put_char(TextBuffer& buffer, char c) { put_text(buffer, &c, 1); }
+
+// A Date's date and time of day, with the milliseconds when they are not 0.
+void append_date_text(ValueHandle value, TextBuffer& buffer, int)
+{
+    constexpr int32_t DATE_TEXT_BYTES = 3072;
+    char text[DATE_TEXT_BYTES];
+    int32_t n = format_date_text(value, text, DATE_TEXT_BYTES);
+    put_text(buffer, text, n < DATE_TEXT_BYTES ? n : DATE_TEXT_BYTES - 1);
+}
+
+// "/source/" and the option letters.
+void append_regexp_text(ValueHandle value, TextBuffer& buffer)
+{
+    char initial[1024];
+    TextBuffer text(initial, sizeof initial);
+    text.position = write_regexp_value_text(text.text, 0, text.capacity, text.owned, value);
+    put_text(buffer, text.text, text.position);
+}
+
+// A pair key: the decimal index of an index key, else the name's text.
+void append_key_text(uint32_t key, TextBuffer& buffer)
+{
+    if (value_type(key) == TYPE_INDEX_KEY) {
+        char digits[16];
+        int n = std::snprintf(digits, sizeof digits, "%u", key & 0xFFFFFF);
+        put_text(buffer, digits, n);
+    } else {
+        put_text(buffer, name_text(key & 0xFFFFFF), name_length(key & 0xFFFFFF));
+    }
+}
+
+// How a value is written: quote strings, use the plain form of value_to_text for this value
+// (not for its elements), the code a value without text raises, and the code a value
+// nested too deep raises (that of the routine that was called).
+struct TextForm {
+    int quote;
+    bool plain;
+    int type_error;
+    int depth_error;
+};
+
+void append_text(ValueHandle value, TextBuffer& buffer, TextForm form, int depth);
+
+// Kept out of append_text so that the recursion's frames stay small.
+__attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuffer& buffer, TextForm form)
+{
+    char scratch[DOUBLE_TEXT_BYTES];
+    switch (value_type(value)) {
+    case TYPE_NAME: {
+        uint32_t id = value & 0xFFFFFF;
+        put_text(buffer, name_text(id), name_length(id));
+        return;
+    }
+    case TYPE_SQL:
+        put_text(buffer, "SQL_Object", 10);
+        return;
+    case TYPE_INTEGER:
+        put_text(buffer, scratch, std::snprintf(scratch, sizeof scratch, "%d", integer_value(value)));
+        return;
+    case TYPE_CONNECTION:
+        put_text(buffer, "DB_Connection", 13);
+        return;
+    case TYPE_DATE:
+        append_date_text(value, buffer, form.type_error);
+        return;
+    case TYPE_ERROR: {
+        ErrorFields fields = error_fields(value);
+        reserve_text(buffer, static_cast<int64_t>(fields.code_length) + 1 + fields.message_length);
+        put_reserved(buffer, fields.code, fields.code_length);
+        put_reserved(buffer, ":", 1);
+        put_reserved(buffer, fields.message, fields.message_length);
+        return;
+    }
+    case TYPE_REGEXP:
+        append_regexp_text(value, buffer);
+        return;
+    case TYPE_DOUBLE:
+        put_text(buffer, scratch, write_double_text(double_value(value), scratch));
+        return;
+    case TYPE_STRING: {
+        int32_t n = string_length(value);
+        reserve_text(buffer, static_cast<int64_t>(n) + (form.quote ? 2 : 0));
+        if (form.quote)
+            put_reserved(buffer, "\"", 1);
+        put_reserved(buffer, string_text(value), n);
+        if (form.quote)
+            put_reserved(buffer, "\"", 1);
+        return;
+    }
+    case TYPE_OPERATION:
+        if (form.plain)
+            put_text(buffer, scratch, std::snprintf(scratch, sizeof scratch, "operation_index: %d", cell_ptr(value)[3]));
+        else
+            put_text(buffer, "Operation", 9);
+        return;
+    default:
+        raise_type_error(form.type_error);
+    }
+}
+
+void append_array_text(ValueHandle array, TextBuffer& buffer, TextForm element_form, int depth)
+{
+    const uint8_t* cell = cell_ptr(array);
+    StorageHandle list = load_u32(cell + 4);
+    int32_t count = load_i32(cell + 8);
+    put_char(buffer, '[');
+    for (int32_t i = 0; i < count; i++) {
+        if (i > 0)
+            put_char(buffer, ',');
+        append_text(load_u32(storage_ptr(list) + 4 * i), buffer, element_form, depth + 1);
+    }
+    put_char(buffer, ']');
+}
+
+void append_keyed_text(ValueHandle keyed, TextBuffer& buffer, TextForm value_form, int depth)
+{
+    const uint8_t* cell = cell_ptr(keyed);
+    StorageHandle pairs = load_u32(cell + 4);
+    int32_t count = load_i32(cell + 8);
+    put_char(buffer, '[');
+    for (int32_t i = 0; i < count; i++) {
+        const uint8_t* pair = storage_ptr(pairs) + 8 * i;
+        if (i > 0)
+            put_char(buffer, ',');
+        append_key_text(load_u32(pair), buffer);
+        put_char(buffer, ':');
+        append_text(load_u32(pair + 4), buffer, value_form, depth + 1);
+    }
+    put_char(buffer, ']');
+}
+
+// The plain form writes keys bare, the append form between apostrophes.
+void append_object_text(ValueHandle object, TextBuffer& buffer, bool plain, TextForm value_form, int depth)
+{
+    const uint8_t* cell = cell_ptr(object);
+    int32_t count = load_u16(cell + 4);
+    StorageHandle pairs = load_u32(cell + 8);
+    put_char(buffer, '{');
+    for (int32_t i = 0; i < count; i++) {
+        const uint8_t* pair = storage_ptr(pairs) + 8 * i;
+        if (i > 0)
+            put_char(buffer, ',');
+        if (!plain)
+            put_char(buffer, '\'');
+        append_key_text(load_u32(pair), buffer);
+        if (plain)
+            put_char(buffer, ':');
+        else
+            put_text(buffer, "':", 2);
+        append_text(load_u32(pair + 4), buffer, value_form, depth + 1);
+    }
+    put_char(buffer, '}');
+}
+
+void append_text(ValueHandle value, TextBuffer& buffer, TextForm form, int depth)
+{
+    int type = value_type(value);
+    if (type != TYPE_ARRAY && type != TYPE_KEYED && type != TYPE_OBJECT) {
+        append_scalar_text(value, buffer, form);
+        return;
+    }
+    if (depth >= TEXT_DEPTH_LIMIT)
+        raise_type_error(form.depth_error);
+    // Elements are written by the append form; the plain form quotes their strings.
+    TextForm element_form{form.plain ? 1 : form.quote, false, APPEND_TYPE_ERROR, form.depth_error};
+    TextForm member_form{1, false, APPEND_TYPE_ERROR, form.depth_error};
+    if (type == TYPE_ARRAY)
+        append_array_text(value, buffer, element_form, depth);
+    else if (type == TYPE_KEYED)
+        append_keyed_text(value, buffer, element_form, depth);
+    else
+        append_object_text(value, buffer, form.plain, member_form, depth);
+}
+
+// The bytes of a scalar's plain text, for the fresh buffer of value_to_text.
+int64_t plain_text_length(ValueHandle value)
+{
+    switch (value_type(value)) {
+    case TYPE_NAME:
+        return name_length(value & 0xFFFFFF);
+    case TYPE_ERROR: {
+        ErrorFields fields = error_fields(value);
+        return static_cast<int64_t>(fields.code_length) + 1 + fields.message_length;
+    }
+    case TYPE_STRING:
+        return string_length(value);
+    case TYPE_SQL:
+        return 10;
+    case TYPE_CONNECTION:
+        return 13;
+    case TYPE_INTEGER:
+        return std::snprintf(nullptr, 0, "%d", integer_value(value));
+    case TYPE_DOUBLE: {
+        char scratch[DOUBLE_TEXT_BYTES];
+        return write_double_text(double_value(value), scratch);
+    }
+    case TYPE_OPERATION:
+        return std::snprintf(nullptr, 0, "operation_index: %d", cell_ptr(value)[3]);
+    default:
+        return 0;  // no text of its own yet: it raises
+    }
+}
+
+}  // namespace
+
+char* value_to_text(ValueHandle value, int32_t* length, TextBuffer& buffer)
+{
+    int type = value_type(value);
+    if (type == TYPE_ARRAY || type == TYPE_KEYED || type == TYPE_OBJECT)
+        buffer.position = 0;
+    else
+        reserve_fresh_text(buffer, plain_text_length(value));
+    append_text(value, buffer, TextForm{0, true, PLAIN_TYPE_ERROR, PLAIN_TYPE_ERROR}, 0);
+    reserve_text(buffer, 0);  // an empty text needs its zero byte too
+    buffer.text[buffer.position] = 0;
+    *length = buffer.position;
+    return buffer.text;
+}
+
+char* append_value_text(ValueHandle value, TextBuffer& buffer, int quote)
+{
+    append_text(value, buffer, TextForm{quote, false, APPEND_TYPE_ERROR, APPEND_TYPE_ERROR}, 0);
+    reserve_text(buffer, 0);
+    buffer.text[buffer.position] = 0;
+    return buffer.text;
+}

@@ -10,6 +10,7 @@
 #include "engine/name_table.h"
 #include "engine/operand_guard.h"
 #include "engine/scopes.h"
+#include "engine/run_budget.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ struct LoopFrame {
     template <class Step>
     LoopOutcome run(Step step)
     {
+        spend_loop_step();
         try {
             step();
         } catch (const ScriptJump& jump) {

@@ -7,21 +7,22 @@
 # budget per run (engine/run_budget.h) and the response stream stays open between the
 # in-process runs.
 #
-# Run from the repository root; each target in a scratch folder of its own (a run writes
-# database files where scripts name them):
-#   tests/fuzz/build.sh
-#   cd tests/fuzz/build && mkdir -p corpus/field_codec && ./field_codec_fuzz -max_total_time=180 corpus/field_codec ../seeds
-#   ASAN_OPTIONS=detect_leaks=1 ./module_run_fuzz -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
-#       -jobs=3 -workers=3 -max_total_time=1800 corpus/module_run seeds/module_run
-#   ASAN_OPTIONS=detect_leaks=1 ./request_run_fuzz -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
-#       -jobs=3 -workers=3 -max_total_time=1800 corpus/request_run seeds/request_run
-#   ASAN_OPTIONS=detect_leaks=1 ./image_run_fuzz -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
-#       -jobs=3 -workers=3 -max_total_time=1800 corpus/image_run seeds/image_run
-# (mkdir -p the corpus folders first; add -ignore_crashes=1 to go on past known faults.)
+# Run each target in a scratch folder of its own (a run writes database files where scripts
+# name them); -fork with -ignore_* keeps fuzzing past a finding, and every finding is saved
+# under raw/<target>/:
+#   tests/fuzz/build.sh && cd tests/fuzz/build && mkdir -p corpus/field_codec &&
+#   ./field_codec_fuzz -max_total_time=180 corpus/field_codec ../seeds
+#   mkdir -p corpus/module_run raw/module_run scratch/module_run && cd scratch/module_run &&
+#   ../../module_run_fuzz -dict=../../module_run.dict -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
+#       -fork=3 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time=1800 \
+#       -artifact_prefix=../../raw/module_run/ ../../corpus/module_run ../../seeds/module_run
+# and the same for request_run (-max_len=8192, no -dict) and image_run (-max_len=65536).
 # module_run: the first line of an input is the entry call, the rest the module text.
 # request_run: an input is a request body; its modules come from build/request_modules.
 # image_run: the first line is the entry call, the rest a compiled image.
-# A finding is replayed with ./<target> file, minimised with ./<target> -minimize_crash=1 file.
+# Replay one finding with ./<target> file (SCRIPTRUN_FUZZ_STDOUT=1 shows the run's output),
+# shrink it with ./<target> -minimize_crash=1 -runs=20000 file, and sort many with
+# tests/fuzz/triage.sh ./<target> raw/<target>/*.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out="$root/tests/fuzz/build"

@@ -10,7 +10,7 @@
 // The loop iterations one run may take before every further iteration raises.
 constexpr int64_t FUZZ_LOOP_STEPS = 20000;
 // The run-phase storage blocks one run may take (freed ones still count).
-constexpr int64_t FUZZ_STORAGE_BYTES = 64 << 20;
+constexpr int64_t FUZZ_STORAGE_BYTES = 16 << 20;
 
 // Once per process: a fresh working folder under /tmp holding the configuration file and a
 // "mods" folder for modules (the current directory stays, for libFuzzer's own paths),

@@ -48,13 +48,23 @@ while IFS= read -r args; do
     if [ -x "$writer" ]; then
         for mode in plain compressed; do
             flag=(); [ $mode = compressed ] && flag=(--compress)
-            if ("$writer" "${flag[@]}" "$out/request_modules/$name.js" "$out/image.tmp") > /dev/null 2>&1; then
+            if "$writer" "${flag[@]}" "$out/request_modules/$name.js" "$out/image.tmp" > /dev/null 2>&1; then
                 { printf '%s\n' "$entry"; cat "$out/image.tmp"; } > "$out/seeds/image_run/$name-$mode"
                 images=$((images + 1))
             fi
         done
     fi
-done < <(find "$e2e" -name args | sort)
+done < <(find "$e2e" -name args | sort) 2> /dev/null  # modules that do not compile end the writer
 rm -f "$out/image.tmp"
+
+# A dictionary for module_run: the words of the method and keyword tables, and operators.
+{
+    grep -ohE '^\s*"[A-Za-z_][A-Za-z0-9_]* *"\s*(//|;)' "$root"/builtins/*.cpp "$root"/builtins/regexp/*.cpp \
+        "$root"/engine/*.cpp | grep -oE '"[A-Za-z_0-9]+' | tr -d '"' | sort -u | sed 's/.*/"&"/'
+    for word in '=>' '===' '!==' '>>>' '**' '...' '?.' '??' '${' '/g' '/y' 'try {' 'catch (e)' 'finally' \
+                'new ' 'typeof ' 'sendToFront(' 'console.log(' 'Math.' 'Object.' 'Number.' 'Date.' 'String.'; do
+        printf '"%s"\n' "$word"
+    done
+} > "$out/module_run.dict"
 [ -x "$writer" ] || echo "make_seeds: no image writer at $writer; seeds/image_run is empty" >&2
 echo "seeds: $(ls "$out/seeds/module_run" | wc -l) module_run, $(ls "$out/seeds/request_run" | wc -l) request_run, $images image_run"

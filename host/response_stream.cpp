@@ -35,8 +35,14 @@ void close_response()
     if (closed)
         return;
     std::fflush(stdout);
+#if !SCRIPTRUN_FUZZ
     std::fclose(stdout);
+#endif
     closed = true;
 }
+
+#if SCRIPTRUN_FUZZ
+void reopen_response() { closed = false; }
+#endif
 
 bool response_closed() { return closed; }

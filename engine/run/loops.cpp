@@ -10,6 +10,7 @@
 #include "engine/values/name_table.h"
 #include "engine/run/operand_guard.h"
 #include "engine/run/scopes.h"
+#include "engine/values/run_budget.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ struct LoopFrame {
     template <class Step>
     LoopOutcome run(Step step)
     {
+        spend_loop_step();
         try {
             step();
         } catch (const ScriptJump& jump) {

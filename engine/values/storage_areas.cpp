@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/values/errors.h"
+#include "engine/values/run_budget.h"
 
 int reclaim_mode = 0;
 
@@ -137,7 +138,7 @@ void make_slot_block(int k, int32_t number)
         table.capacity = capacity;
     }
     size_t bytes = static_cast<size_t>(SIZE_CLASS_SLOTS[k]) * (SIZE_CLASS_BYTES[k] + 2) + 12;
-    auto* block = static_cast<uint8_t*>(std::malloc(bytes));
+    auto* block = static_cast<uint8_t*>(spend_storage_bytes(bytes) ? std::malloc(bytes) : nullptr);
     if (!block)
         raise_no_memory();
     *block_header(block) = SlotBlockHeader{1, 0, 0, 0};
@@ -232,7 +233,8 @@ StorageHandle alloc_area15(int32_t n, uint8_t** address)
         }
         area15.next_unused++;
     }
-    auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
+    size_t bytes = static_cast<size_t>(n);
+    auto* block = static_cast<uint8_t*>(spend_storage_bytes(bytes) ? std::malloc(bytes) : nullptr);
     if (!block) {
         // The index stays unused: put it back as freed so that it is found again.
         if (index + 1 == area15.next_unused)

@@ -11,7 +11,9 @@
 #   expected_journal  optional: the exact log file, with its time stamps written as STAMP
 #   journal_name      optional: the log file's name (default: the one *.log file written)
 #   expected_status   optional: the exit code (default 0)
-# In expected, @WORKDIR@ stands for the folder the program runs in (always 25 bytes long, so
+#   expected_stderr   optional: the exact standard error; without it the run must write none
+#                     (a sanitizer report or a stray diagnostic fails the fixture)
+# In expected and expected_stderr, @WORKDIR@ stands for the folder the program runs in (always 25 bytes long, so
 # that the length fields of records naming it stay fixed).
 # Every other file (modules, configuration) is copied beside the program, which runs there,
 # over the files of the area's "common" folder when it has one (shared modules, configuration).
@@ -71,8 +73,14 @@ if [ -f expected_journal ]; then
     fi
   fi
 fi
-if [ -s actual.err ]; then
-  echo "standard error:"
-  head -20 actual.err
+if [ -f expected_stderr ]; then
+  sed "s#@WORKDIR@#$work#g" expected_stderr > expected_stderr.resolved
+else
+  : > expected_stderr.resolved
+fi
+if ! cmp -s expected_stderr.resolved actual.err; then
+  echo "standard error differs from the expected bytes:"
+  head -40 actual.err
+  fail=1
 fi
 exit $fail

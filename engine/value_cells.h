@@ -36,6 +36,10 @@ constexpr int REF_PERMANENT = 15;
 constexpr uint8_t FREE_CELL_BYTE = 0xFF;
 constexpr int CELL_BLOCK_LIMIT = 4096;
 constexpr uint16_t STRING_TEMPLATE_FLAG = 0x8000;
+// The deepest nesting of arrays, keyed arrays and objects that value text, copies and
+// front-end records follow; deeper (a container that holds itself) raises the routine's
+// type error. Freeing has no such bound.
+constexpr int CONTAINER_DEPTH_LIMIT = 1000;
 
 inline int value_type(ValueHandle h) { return (h >> 24) & 15; }
 inline ValueHandle make_handle(int type, uint32_t low) { return static_cast<uint32_t>(type) << 24 | low; }

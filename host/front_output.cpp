@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "builtins/date_text.h"
 #include "engine/values/errors.h"
@@ -67,6 +69,114 @@ void make_reference_field(char kind, char* field)
         raise_eval_error(1345, "メモリ領域が確保できません");  // six digits name every nested record
     nested_record_counter++;
     std::snprintf(field, 24, "18^%c%06d", kind, nested_record_counter);
+}
+
+// A record's text on the heap: nested records are assembled one inside the other, and a
+// record buffer on every level of the stack would run out of stack before the depth limit.
+std::unique_ptr<RecordText> new_record_text()
+{
+    auto* record = new (std::nothrow) RecordText;
+    if (!record)
+        raise_eval_error(1400, "メモリ領域を取得できません");
+    return std::unique_ptr<RecordText>(record);
+}
+
+// The field of a value that is not an Array or an Object; raises 1215 for a kind without
+// one. Kept out of the record recursion so that its encoding buffers stay off those frames.
+__attribute__((noinline)) void append_scalar_field(ValueHandle value, RecordText& record)
+{
+    char field[48];
+    int type = value_type(value);
+    switch (type) {
+    case TYPE_NAME:
+        if ((value & 0xFFFFFF) == VALUE_UNDEFINED) {
+            append_text(record, "10");
+        } else {
+            EncodedText name(name_text(value & 0xFFFFFF));
+            append_chunked_text(record, name.text(), name.length);
+        }
+        return;
+    case TYPE_INTEGER:
+        append_chunked_text(record, field, write_integer_field(integer_value(value), field));
+        return;
+    case TYPE_DOUBLE:
+        append_chunked_text(record, field, write_float_field(double_value(value), field));
+        return;
+    case TYPE_STRING:
+        string_field(value, record);
+        return;
+    case TYPE_DATE: {
+        char text[DATE_ELEMENT_BYTES];
+        date_field(value, text, DATE_ELEMENT_BYTES, record);
+        return;
+    }
+    default:
+        raise_eval_error(1215, "フロントエンドに送信するデータの型不正(%d)", type);
+    }
+}
+
+// The CountedText of a member key: the decimal index of an index key, else the name's text.
+__attribute__((noinline)) void append_key_field(uint32_t key, RecordText& record)
+{
+    char index_text[16];
+    const char* key_text = index_text;
+    if (value_type(key) == TYPE_INDEX_KEY)
+        std::snprintf(index_text, sizeof index_text, "%u", key & 0xFFFFFF);
+    else
+        key_text = name_text(key & 0xFFFFFF);
+    EncodedText key_field(key_text);
+    append_chunked_text(record, key_field.text(), key_field.length);
+}
+
+void send_container_record(const char* name_field, int32_t name_length, ValueHandle container, int depth);
+
+// The element field of a value inside a record at depth − 1. A nested Array or Object is
+// written first as a record of its own; one nested CONTAINER_DEPTH_LIMIT deep (a container
+// that holds itself) raises 1215 before anything of it is written.
+void append_element_field(ValueHandle value, RecordText& record, int depth)
+{
+    int type = value_type(value);
+    if (type != TYPE_ARRAY && type != TYPE_OBJECT) {
+        append_scalar_field(value, record);
+        return;
+    }
+    if (depth >= CONTAINER_DEPTH_LIMIT)
+        raise_eval_error(1215, "フロントエンドに送信するデータの型不正(%d)", type);
+    char field[24];
+    make_reference_field(type == TYPE_ARRAY ? 'A' : 'H', field);
+    send_container_record(field, 10, value, depth);
+    append_chunked_text(record, field, 10);
+}
+
+// One A record of an Array or one H record of an Object at the given depth: the letter, the
+// count, the name field, then each element (each key, then its value, for an Object). The
+// record goes out whole once every element is encoded; a raise drops it unwritten.
+void send_container_record(const char* name_field, int32_t name_length, ValueHandle container, int depth)
+{
+    bool array = value_type(container) == TYPE_ARRAY;
+    std::unique_ptr<RecordText> record = new_record_text();
+    char head[24] = {array ? 'A' : 'H'};
+    int32_t count = array ? load_i32(cell_ptr(container) + 8) : load_u16(cell_ptr(container) + 4);
+    int32_t n = 1 + write_counted_number(count, head + 1);
+    append_chunked_text(*record, head, n);
+    append_chunked_text(*record, name_field, name_length);
+    for (int32_t i = 0; i < count; i++) {
+        // The lists are read again for every element: a nested record may not move them,
+        // but the read stays honest if storage is ever compacted.
+        if (array) {
+            append_element_field(load_u32(storage_ptr(load_u32(cell_ptr(container) + 4)) + 4 * i), *record, depth + 1);
+            continue;
+        }
+        const uint8_t* pair = storage_ptr(load_u32(cell_ptr(container) + 8)) + 8 * i;
+        ValueHandle member = load_u32(pair + 4);
+        append_key_field(load_u32(pair), *record);
+        append_element_field(member, *record, depth + 1);
+    }
+    write_record_text(*record);
+    if (array)
+        FRONT_RECORD_COUNTERS.arrays++;
+    else
+        FRONT_RECORD_COUNTERS.hashes++;
 }
 
 }  // namespace
@@ -143,90 +253,16 @@ int32_t write_float_field(double value, char* out)
     return n + 1;
 }
 
-void encode_front_field(ValueHandle value, RecordText& record)
-{
-    char field[48];
-    int type = value_type(value);
-    switch (type) {
-    case TYPE_NAME:
-        if ((value & 0xFFFFFF) == VALUE_UNDEFINED) {
-            append_text(record, "10");
-        } else {
-            EncodedText name(name_text(value & 0xFFFFFF));
-            append_chunked_text(record, name.text(), name.length);
-        }
-        return;
-    case TYPE_INTEGER:
-        append_chunked_text(record, field, write_integer_field(integer_value(value), field));
-        return;
-    case TYPE_DOUBLE:
-        append_chunked_text(record, field, write_float_field(double_value(value), field));
-        return;
-    case TYPE_STRING:
-        string_field(value, record);
-        return;
-    case TYPE_ARRAY:
-        make_reference_field('A', field);
-        send_array_record(field, 10, value);
-        append_chunked_text(record, field, 10);
-        return;
-    case TYPE_OBJECT:
-        make_reference_field('H', field);
-        send_hash_record(field, 10, value);
-        append_chunked_text(record, field, 10);
-        return;
-    case TYPE_DATE: {
-        char text[DATE_ELEMENT_BYTES];
-        date_field(value, text, DATE_ELEMENT_BYTES, record);
-        return;
-    }
-    default:
-        raise_eval_error(1215, "フロントエンドに送信するデータの型不正(%d)", type);
-    }
-}
+void encode_front_field(ValueHandle value, RecordText& record) { append_element_field(value, record, 1); }
 
 void send_array_record(const char* name_field, int32_t name_length, ValueHandle array)
 {
-    RecordText record;
-    char head[24] = "A";
-    int32_t count = load_i32(cell_ptr(array) + 8);
-    int32_t n = 1 + write_counted_number(count, head + 1);
-    append_chunked_text(record, head, n);
-    append_chunked_text(record, name_field, name_length);
-    for (int32_t i = 0; i < count; i++) {
-        // The element list is read again for every element: a nested record may not move it,
-        // but the read stays honest if storage is ever compacted.
-        ValueHandle element = load_u32(storage_ptr(load_u32(cell_ptr(array) + 4)) + 4 * i);
-        encode_front_field(element, record);
-    }
-    write_record_text(record);
-    FRONT_RECORD_COUNTERS.arrays++;
+    send_container_record(name_field, name_length, array, 0);
 }
 
 void send_hash_record(const char* name_field, int32_t name_length, ValueHandle object)
 {
-    RecordText record;
-    char head[24] = "H";
-    int32_t count = load_u16(cell_ptr(object) + 4);
-    int32_t n = 1 + write_counted_number(count, head + 1);
-    append_chunked_text(record, head, n);
-    append_chunked_text(record, name_field, name_length);
-    for (int32_t i = 0; i < count; i++) {
-        const uint8_t* pair = storage_ptr(load_u32(cell_ptr(object) + 8)) + 8 * i;
-        uint32_t key = load_u32(pair);
-        ValueHandle member = load_u32(pair + 4);
-        char index_text[16];
-        const char* key_text = index_text;
-        if (value_type(key) == TYPE_INDEX_KEY)
-            std::snprintf(index_text, sizeof index_text, "%u", key & 0xFFFFFF);
-        else
-            key_text = name_text(key & 0xFFFFFF);
-        EncodedText key_field(key_text);
-        append_chunked_text(record, key_field.text(), key_field.length);
-        encode_front_field(member, record);
-    }
-    write_record_text(record);
-    FRONT_RECORD_COUNTERS.hashes++;
+    send_container_record(name_field, name_length, object, 0);
 }
 
 void send_named_value(const char* name, ValueHandle value)

@@ -42,9 +42,12 @@ void append_chunked_text(RecordText& record, const char* text, int32_t n);
 void write_record_text(RecordText& record);
 
 // Appends the element field of value, writing a nested A or H record first for an Array or
-// an Object. Raises 1215 for a kind that has no element field.
+// an Object. Raises 1215 for a kind that has no element field, and for containers nested
+// CONTAINER_DEPTH_LIMIT deep (a container that holds itself).
 void encode_front_field(ValueHandle value, RecordText& record);
 // One A record of an Array, and one H record of an Object; name_field is an encoded name.
+// A record goes out whole or not at all: when an element raises, the nested records already
+// complete stay written and the record itself is dropped.
 void send_array_record(const char* name_field, int32_t name_length, ValueHandle array);
 void send_hash_record(const char* name_field, int32_t name_length, ValueHandle object);
 // The record sendToFront writes for a value under a name: s, A or H; raises 1330 or 1335

@@ -239,6 +239,105 @@ void release_operation_words(const uint8_t* cell)
         free_storage(list);
 }
 
+namespace {
+
+bool is_container_type(int type) { return type == TYPE_ARRAY || type == TYPE_KEYED || type == TYPE_OBJECT; }
+
+// The value words of a container being freed: the element handles of an array, the value
+// word of each MemberPair of a keyed array or an object.
+struct ContainerWords {
+    StorageHandle list;
+    int32_t count;
+    int32_t stride;        // bytes from one value word to the next
+    const uint8_t* first;  // the first value word; null when there is none
+};
+
+ContainerWords container_words(const uint8_t* cell)
+{
+    ContainerWords words;
+    int offset = 4;
+    switch (cell[0] & 15) {
+    case TYPE_ARRAY:
+        words = {load_u32(cell + 4), load_i32(cell + 8), 4, nullptr};
+        offset = 0;
+        break;
+    case TYPE_KEYED:
+        words = {load_u32(cell + 4), load_i32(cell + 8), 8, nullptr};
+        break;
+    default:
+        words = {load_u32(cell + 8), load_u16(cell + 4), 8, nullptr};
+        break;
+    }
+    if (words.count > 0)
+        words.first = storage_ptr(words.list) + offset;
+    return words;
+}
+
+// A container being freed keeps its walk in its own dead cell: byte 0 reads as permanent
+// (so a reference met again during the walk is left alone), bytes 1-3 name the container
+// it was reached from (0 for the first), bytes 12-15 hold the index of its next value word.
+// Containers are cells of types 10-12: type and 20 address bits fit in 24 bits.
+void mark_freeing(uint8_t* cell, ValueHandle parent)
+{
+    cell[0] = static_cast<uint8_t>(REF_PERMANENT << 4 | (cell[0] & 15));
+    uint32_t link = (parent >> 4 & 0xF00000) | (parent & 0xFFFFF);
+    cell[1] = static_cast<uint8_t>(link);
+    cell[2] = static_cast<uint8_t>(link >> 8);
+    cell[3] = static_cast<uint8_t>(link >> 16);
+}
+
+ValueHandle freeing_parent(const uint8_t* cell)
+{
+    uint32_t link = cell[1] | static_cast<uint32_t>(cell[2]) << 8 | static_cast<uint32_t>(cell[3]) << 16;
+    return (link & 0xF00000) << 4 | (link & 0xFFFFF);
+}
+
+// Frees a container and every container that only it held, depth first and in element
+// order: each value is released, then the list storage and the cell are freed, exactly as
+// a recursive walk would, so the reuse order of cells and storage is that of the recursion.
+// The walk keeps its path in the dead cells, not on the C stack, so nesting depth costs
+// neither stack nor allocation.
+void free_containers(ValueHandle root)
+{
+    ValueHandle current = root;
+    uint8_t* cell = cell_ptr(current);
+    mark_freeing(cell, 0);
+    ContainerWords words = container_words(cell);
+    int32_t next = 0;
+    for (;;) {
+        if (next < words.count) {
+            ValueHandle value = load_u32(words.first + static_cast<size_t>(words.stride) * next);
+            next++;
+            if (!drop_reference(value))
+                continue;
+            int type = value_address(value)[0] & 15;
+            if (!is_container_type(type)) {
+                free_value(type, value);
+                continue;
+            }
+            store_i32(cell + 12, next);
+            uint8_t* child = cell_ptr(value);
+            mark_freeing(child, current);
+            current = value;
+            cell = child;
+            words = container_words(cell);
+            next = 0;
+            continue;
+        }
+        free_storage(words.list);
+        ValueHandle parent = freeing_parent(cell);
+        free_cell(current);
+        if (parent == 0)
+            return;
+        current = parent;
+        cell = cell_ptr(current);
+        words = container_words(cell);
+        next = load_i32(cell + 12);
+    }
+}
+
+}  // namespace
+
 void free_value(int type, ValueHandle handle)
 {
     switch (type) {
@@ -254,21 +353,11 @@ void free_value(int type, ValueHandle handle)
     case TYPE_STRING:
         free_storage(load_u32(cell_ptr(handle) + 4));
         break;
-    case TYPE_ARRAY: {
-        uint8_t* cell = cell_ptr(handle);
-        release_list(load_u32(cell + 4), load_i32(cell + 8));
-        break;
-    }
-    case TYPE_KEYED: {
-        uint8_t* cell = cell_ptr(handle);
-        release_pair_values(load_u32(cell + 4), load_i32(cell + 8));
-        break;
-    }
-    case TYPE_OBJECT: {
-        uint8_t* cell = cell_ptr(handle);
-        release_pair_values(load_u32(cell + 8), load_u16(cell + 4));
-        break;
-    }
+    case TYPE_ARRAY:
+    case TYPE_KEYED:
+    case TYPE_OBJECT:
+        free_containers(handle);
+        return;
     case TYPE_OPERATION:
         release_operation_words(cell_ptr(handle));
         break;

@@ -36,6 +36,10 @@ constexpr int REF_PERMANENT = 15;
 constexpr uint8_t FREE_CELL_BYTE = 0xFF;
 constexpr int CELL_BLOCK_LIMIT = 4096;
 constexpr uint16_t STRING_TEMPLATE_FLAG = 0x8000;
+// The deepest nesting of arrays, keyed arrays and objects that value text, copies and
+// front-end records follow; deeper (a container that holds itself) raises the routine's
+// type error. Freeing has no such bound.
+constexpr int CONTAINER_DEPTH_LIMIT = 1000;
 
 inline int value_type(ValueHandle h) { return (h >> 24) & 15; }
 inline ValueHandle make_handle(int type, uint32_t low) { return static_cast<uint32_t>(type) << 24 | low; }
@@ -74,6 +78,8 @@ void free_cell(ValueHandle handle);
 int add_ref_get_count(ValueHandle handle);
 // Removes one reference without ever freeing.
 void drop_ref_keep(ValueHandle handle);
+// Frees a value whatever its count, with what only it holds. Nested containers are freed
+// without recursion, so any depth is safe.
 void free_value(int type, ValueHandle handle);
 
 // The reference-count operations run for every value every handler touches: inline.
@@ -86,21 +92,28 @@ inline ValueHandle add_ref(ValueHandle handle)
         p[0] = static_cast<uint8_t>(p[0] + 0x10);
     return handle;
 }
-inline void release_value(ValueHandle handle)
+// Removes one reference; true when the value is now to be freed (its count reached 0, or
+// was 0 already).
+inline bool drop_reference(ValueHandle handle)
 {
     if (is_immediate_type(value_type(handle)))
-        return;
+        return false;
     uint8_t* p = value_address(handle);
     int count = p[0] >> 4;
     if (count == REF_PERMANENT)
-        return;
+        return false;
     if (count > 1) {
         p[0] = static_cast<uint8_t>(p[0] - 0x10);
-        return;
+        return false;
     }
     if (count == 1)
         p[0] = static_cast<uint8_t>(p[0] - 0x10);
-    free_value(p[0] & 15, handle);
+    return true;
+}
+inline void release_value(ValueHandle handle)
+{
+    if (drop_reference(handle))
+        free_value(value_address(handle)[0] & 15, handle);
 }
 inline void free_if_unreferenced(ValueHandle handle)
 {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int CLONE_DEPTH_LIMIT = 1000;
-
 [[noreturn]] void raise_clone_argument() { raise_eval_error(1420, "newの引数不正"); }
 
 // Owns a copy under construction: a raise frees it with what it holds so far.
@@ -123,7 +121,7 @@ ValueHandle clone_element(ValueHandle value, int depth)
     case TYPE_ARRAY:
     case TYPE_KEYED:
     case TYPE_OBJECT:
-        if (depth >= CLONE_DEPTH_LIMIT)
+        if (depth >= CONTAINER_DEPTH_LIMIT)
             raise_clone_argument();
         return value_type(value) == TYPE_OBJECT ? clone_object(value, depth) : clone_list(value, value_type(value), depth);
     default:

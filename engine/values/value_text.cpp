@@ -15,7 +15,6 @@ namespace {
 
 constexpr int64_t TEXT_SLACK = 24;     // free bytes left after every write
 constexpr int64_t TEXT_GROWTH = 3096;  // added beyond the need when the buffer grows
-constexpr int TEXT_DEPTH_LIMIT = 1000;
 constexpr int APPEND_TYPE_ERROR = 2520;
 constexpr int PLAIN_TYPE_ERROR = 2522;
 
@@ -237,7 +236,7 @@ void append_text(ValueHandle value, TextBuffer& buffer, TextForm form, int depth
         append_scalar_text(value, buffer, form);
         return;
     }
-    if (depth >= TEXT_DEPTH_LIMIT)
+    if (depth >= CONTAINER_DEPTH_LIMIT)
         raise_type_error(form.depth_error);
     // Elements are written by the append form; the plain form quotes their strings.
     TextForm element_form{form.plain ? 1 : form.quote, false, APPEND_TYPE_ERROR, form.depth_error};

@@ -92,6 +92,33 @@ TEST_F(FrontOutput, RefusedValuesWriteNothing)
     EXPECT_NE(raised_message(jump).find("フロントエンドに送信するデータの型不正(6)"), std::string::npos);
 }
 
+// Containers nested 1000 deep (Arrays and Objects in turn) are sent as 1000 records, the
+// innermost first; one level more raises 1215 with the kind of the level that is too deep
+// and writes nothing.
+TEST_F(FrontOutput, NestingIsBoundedAtTheDepthOfValueText)
+{
+    auto nested = [&](int depth) {
+        ValueHandle value = make_integer(0);
+        for (int level = depth - 1; level >= 0; level--)
+            value = level % 2 ? object_of({{id("k"), value}}) : array_of({value});
+        return value;
+    };
+    std::string out = output_of([&] { send_named_value("v", nested(CONTAINER_DEPTH_LIMIT)); });
+    EXPECT_EQ(FRONT_RECORD_COUNTERS.arrays + FRONT_RECORD_COUNTERS.hashes, CONTAINER_DEPTH_LIMIT);
+    EXPECT_EQ(out.substr(0, 19), "H1118^H00099911kO0A");
+    EXPECT_EQ(out.substr(out.size() - 16), "A1111v18^H000001");
+    for (int depth : {CONTAINER_DEPTH_LIMIT + 1, CONTAINER_DEPTH_LIMIT + 2}) {
+        std::string nothing;
+        ValueHandle value = nested(depth);
+        ScriptJump jump = expect_jump([&] { nothing = output_of([&] { send_named_value("v", value); }); });
+        EXPECT_EQ(nothing, "");
+        int kind = CONTAINER_DEPTH_LIMIT % 2 ? TYPE_OBJECT : TYPE_ARRAY;
+        EXPECT_NE(raised_message(jump).find("EVAL ERROR 1215"), std::string::npos);
+        EXPECT_NE(raised_message(jump).find("(" + std::to_string(kind) + ")"), std::string::npos);
+    }
+    EXPECT_EQ(FRONT_RECORD_COUNTERS.arrays + FRONT_RECORD_COUNTERS.hashes, CONTAINER_DEPTH_LIMIT);
+}
+
 TEST_F(FrontOutput, Alerts)
 {
     EXPECT_EQ(output_of([] { send_alert(VALUE_UNDEFINED); }), "s219XYZBCA_ALERT_ABCZYX10");

@@ -1,23 +1,12 @@
 // Value cells: handle layout, reference counts, freeing by kind and reuse order.
+#include <algorithm>
+
 #include "tests/unit/engine_fixture.h"
+#include "tests/unit/value_builders.h"
 
 namespace {
 
 using ValueCells = EngineTest;
-
-ValueHandle array_of(const std::vector<ValueHandle>& items)
-{
-    ValueHandle array;
-    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    uint8_t* list;
-    StorageHandle storage = alloc_storage(4 * (static_cast<int32_t>(items.size()) + 10), &list);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 8, static_cast<int32_t>(items.size()));
-    store_i32(cell + 12, static_cast<int32_t>(items.size()) + 10);
-    for (size_t i = 0; i < items.size(); i++)
-        store_u32(list + 4 * i, add_ref(items[i]));
-    return array;
-}
 
 bool is_free(ValueHandle h) { return cell_ptr(h)[0] == FREE_CELL_BYTE; }
 
@@ -83,6 +72,52 @@ TEST_F(ValueCells, FreeingAnArrayReleasesEachElementOnce)
     EXPECT_TRUE(is_free(own));
     EXPECT_EQ(ref_count(shared), 1);
     EXPECT_STREQ(string_text(shared), "abc");
+}
+
+// 200000 levels of arrays, keyed arrays and objects in turn, each also holding an Integer:
+// freeing the outermost frees every level without recursion, and a value held from outside
+// survives with one reference less.
+TEST_F(ValueCells, DeeplyNestedContainersAreFreedWithoutRecursion)
+{
+    enter_run_phase();
+    ValueHandle shared = add_ref(make_string("kept", 4));
+    ValueHandle inner = shared;
+    std::vector<ValueHandle> made;
+    for (int i = 0; i < 200000; i++) {
+        ValueHandle leaf = make_integer(i);
+        if (i % 3 == 0)
+            inner = array_of({inner, leaf});
+        else if (i % 3 == 1)
+            inner = keyed_of({{make_index_key(0), leaf}, {make_index_key(1), inner}});
+        else
+            inner = object_of({{60, inner}, {61, leaf}});
+        made.push_back(leaf);
+        made.push_back(inner);
+    }
+    release_value(inner);
+    for (ValueHandle h : made)
+        ASSERT_TRUE(is_free(h));
+    EXPECT_EQ(ref_count(shared), 1);
+    EXPECT_STREQ(string_text(shared), "kept");
+}
+
+// A container held twice inside the value being freed is freed once, at its last
+// reference; the freed cells come back highest first, as after any release.
+TEST_F(ValueCells, SharedInnerContainerIsFreedAtItsLastReference)
+{
+    enter_run_phase();
+    ValueHandle one = make_integer(1);
+    ValueHandle inner = array_of({one});
+    ValueHandle two = make_integer(2);
+    ValueHandle outer = array_of({inner, two, inner});
+    EXPECT_EQ(ref_count(inner), 2);
+    std::vector<ValueHandle> cells = {one, inner, two, outer};
+    release_value(outer);
+    for (ValueHandle h : cells)
+        EXPECT_TRUE(is_free(h));
+    std::sort(cells.begin(), cells.end(), [](ValueHandle a, ValueHandle b) { return (a & 0xFFFFF) > (b & 0xFFFFF); });
+    for (ValueHandle h : cells)
+        EXPECT_EQ(make_integer(0) & 0xFFFFF, h & 0xFFFFF);
 }
 
 TEST_F(ValueCells, BlockOperationsKeepPositionOrCount)

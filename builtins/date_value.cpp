@@ -456,17 +456,18 @@ ValueHandle date_construct(uint8_t* op)
         int64_t seconds = parse_date_string(string_text(value.value), &milliseconds);
         return make_date_from_time(seconds, milliseconds);
     }
+    // Each component is held while the later ones run, which may reassign its variable.
     struct Arguments {
         ValueHandle values[COMPONENT_LIMIT];
         int32_t count = 0;
         ~Arguments()
         {
             for (int32_t i = 0; i < count; i++)
-                free_if_unreferenced(values[i]);
+                release_value(values[i]);
         }
     } args;
     for (int32_t i = 0; i < argc; i++) {
-        args.values[i] = evaluate(operation_operand(op, i));
+        args.values[i] = add_ref(evaluate(operation_operand(op, i)));
         args.count = i + 1;
     }
     int32_t milliseconds;

@@ -16,6 +16,7 @@
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"
+#include "engine/values/value_hold.h"
 #include "engine/run/value_place.h"
 
 namespace {
@@ -251,10 +252,11 @@ ValueHandle regexp_get_last_index(const MethodCall& call)
 
 }  // namespace
 
-// RegExp(pattern[, options]) and new RegExp(...): the operands are unevaluated.
+// RegExp(pattern[, options]) and new RegExp(...): the operands are unevaluated. The pattern
+// is held while the options run, which may reassign its variable.
 ValueHandle regexp_construct(uint8_t* operation)
 {
-    OperandGuard pattern(evaluate(operation_operand(operation, 0)));
+    ValueHold pattern(evaluate(operation_operand(operation, 0)));
     if (value_type(pattern.value) != TYPE_STRING)
         raise_eval_error(5085, "正規表現のパターン不正(非文字列)");
     uint8_t options = 0;

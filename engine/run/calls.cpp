@@ -93,20 +93,45 @@ private:
     size_t base_;
 };
 
-// Method arguments: temporaries disposed of once the handler has returned, except one that
-// the method hands back as its result (a member function returning its parameter).
+// Method arguments. The earlier ones hold a reference while later code runs (the later
+// arguments, a receiver that is more than a name), since it may reassign the variable an
+// argument was read from. let_go gives the references back, without freeing, just before
+// the handler: it sees every count as it would with no holds (a value that only its hold
+// kept is a temporary again). From then on they are temporaries disposed of once the
+// handler has returned, except one that the method hands back as its result (a member
+// function returning its parameter).
 struct MethodArguments {
     ValueHandle values[ARGUMENT_LIMIT];
     int32_t count = 0;
+    int32_t held = 0;  // the first `held` values carry a hold
     ValueHandle result = VALUE_UNDEFINED;
     MethodArguments() = default;
     MethodArguments(const MethodArguments&) = delete;
     MethodArguments& operator=(const MethodArguments&) = delete;
     ~MethodArguments()
     {
-        for (int32_t i = 0; i < count; i++)
+        for (int32_t i = held == 0 ? 0 : release_holds(); i < count; i++)
             if (is_immediate_type(value_type(values[i])) || (values[i] & 0x0FFFFFFF) != (result & 0x0FFFFFFF))
                 free_if_unreferenced(values[i]);
+    }
+    // Only a raise before the handler leaves holds: the held values go; returns their count.
+    [[gnu::noinline]] int32_t release_holds()
+    {
+        for (int32_t i = 0; i < held; i++)
+            release_value(values[i]);
+        return held;
+    }
+    // Holds every value evaluated so far; called before more script code runs.
+    void hold_all()
+    {
+        for (; held < count; held++)
+            add_ref(values[held]);
+    }
+    void let_go()
+    {
+        for (int32_t i = 0; i < held; i++)
+            drop_ref_keep(values[i]);
+        held = 0;
     }
 };
 
@@ -174,6 +199,7 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     MethodArguments args;
     int32_t argc = arguments.count();
     for (int32_t i = 0; i < argc; i++) {
+        args.hold_all();
         args.values[i] = evaluate(arguments.operand(i));
         args.count = i + 1;
     }
@@ -182,17 +208,25 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     std::string method(name_text(method_id));
     MethodCall call{0, nullptr, args.values, argc, method_id};
     if (value_type(receiver_code) == TYPE_NAME) {
+        MethodKind kind;
         switch (receiver_code & VAR_NAME_MASK) {
-        case ID_MATH: return args.result = call_table_method(METHODS_MATH, method.c_str(), call);
-        case ID_CONSOLE: return console_output(method.c_str(), args);
-        case ID_OBJECT: return args.result = call_table_method(METHODS_OBJECT_STATICS, method.c_str(), call);
-        case ID_NUMBER: return args.result = call_table_method(METHODS_NUMBER, method.c_str(), call);
-        case ID_DATE: return args.result = call_table_method(METHODS_DATE_STATICS, method.c_str(), call);
-        case ID_STRING: return args.result = call_table_method(METHODS_STRING_STATICS, method.c_str(), call);
-        default: break;
+        case ID_MATH: kind = METHODS_MATH; break;
+        case ID_OBJECT: kind = METHODS_OBJECT_STATICS; break;
+        case ID_NUMBER: kind = METHODS_NUMBER; break;
+        case ID_DATE: kind = METHODS_DATE_STATICS; break;
+        case ID_STRING: kind = METHODS_STRING_STATICS; break;
+        case ID_CONSOLE: args.let_go(); return console_output(method.c_str(), args);
+        default: kind = METHOD_KIND_COUNT; break;
+        }
+        if (kind != METHOD_KIND_COUNT) {
+            args.let_go();
+            return args.result = call_table_method(kind, method.c_str(), call);
         }
     }
+    if (value_type(receiver_code) != TYPE_NAME)
+        args.hold_all();  // a name is only looked up; anything else may run script code
     ValueHandle receiver = evaluate(receiver_code);
+    args.let_go();  // no script code runs between here and the handler
     int type = value_type(receiver);
     switch (type) {
     case TYPE_NAME:

@@ -11,6 +11,7 @@
 #include "engine/values/number_conversion.h"
 #include "engine/run/operand_guard.h"
 #include "engine/values/value_clone.h"
+#include "engine/values/value_hold.h"
 #include "engine/values/value_text.h"
 
 namespace {
@@ -101,11 +102,12 @@ ValueHandle parse_float_operator(uint8_t* op)
     return number_parse_float(value.value, value_type(value.value));
 }
 
-// parseInt() reads the text of undefined, which holds no number.
+// parseInt() reads the text of undefined, which holds no number. The value is held while
+// the radix runs, which may reassign its variable.
 ValueHandle parse_int_operator(uint8_t* op)
 {
     int32_t count = operation_count(op);
-    OperandGuard value(count > 0 ? evaluate(operation_operand(op, 0)) : VALUE_UNDEFINED);
+    ValueHold value(count > 0 ? evaluate(operation_operand(op, 0)) : VALUE_UNDEFINED);
     OperandGuard radix(count > 1 ? evaluate(operation_operand(op, 1)) : VALUE_UNDEFINED);
     ValueHandle args[2] = {value.value, radix.value};
     return number_parse_int(value.value, value_type(value.value), args, count);
@@ -144,13 +146,13 @@ ValueHandle array_call(uint8_t* op)
 }
 
 // Error(message[, code]) and Exception(...): an error value with no code, a text code or an
-// Integer code.
+// Integer code. The message is held while the code runs, which may reassign its variable.
 ValueHandle make_error_value(uint8_t* op)
 {
     int32_t count = operation_count(op);
     if (count < 1 || count > 2)
         raise_bad_exception();
-    OperandGuard message(evaluate(operation_operand(op, 0)));
+    ValueHold message(evaluate(operation_operand(op, 0)));
     if (value_type(message.value) != TYPE_STRING)
         raise_bad_exception();
     if (count == 1)

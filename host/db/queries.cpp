@@ -17,6 +17,7 @@
 #include "engine/compile/source_scanner.h"
 #include "engine/compile/statement_compiler.h"
 #include "engine/compile/tokenizer.h"
+#include "engine/values/value_hold.h"
 #include "engine/run/value_place.h"
 #include "host/db/connections.h"
 #include "host/db/sqlite_binding.h"
@@ -552,7 +553,7 @@ ValueHandle send_query_table(uint8_t* op, bool with_names)
     ValueHandle connection;
     ValueHandle name = VALUE_UNDEFINED;
     SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, &name));
-    OperandGuard name_guard(name);
+    ValueHold name_hold(name);  // the bind expressions may reassign the name's variable
     char name_buffer[1024];
     char* name_field;
     int32_t name_length =

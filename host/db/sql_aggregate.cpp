@@ -15,6 +15,7 @@
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"
 #include "engine/run/operand_guard.h"
+#include "engine/values/value_hold.h"
 #include "host/db/connections.h"
 #include "host/db/sql_statements.h"
 #include "host/db/sqlite_binding.h"
@@ -592,7 +593,7 @@ ValueHandle aggregate_query(uint8_t* op)
     BindBuffer binds;
     render_named_binds(sql.sql, &binds);
     AggregateState state;
-    OperandGuard definition(evaluate(operation_operand(op, 2)));
+    ValueHold definition(evaluate(operation_operand(op, 2)));  // held while the order list runs
     if (value_type(definition.value) != TYPE_OBJECT)
         raise_eval_error(6401, "sql_aggregate関数の引数不正(NOT HASH)");
     parse_aggregate_definition(definition.value, &state);

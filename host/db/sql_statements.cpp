@@ -15,6 +15,7 @@
 #include "engine/values/snippet.h"
 #include "engine/compile/source_scanner.h"
 #include "engine/compile/tokenizer.h"
+#include "engine/values/value_hold.h"
 #include "host/db/connections.h"
 #include "host/db/sqlite_binding.h"
 
@@ -264,16 +265,19 @@ ValueHandle check_and_compile_statement(uint8_t* op, ValueHandle* connection, in
     ValueHandle database = evaluate(operation_operand(op, next++));
     require_open_connection(database);
     *connection = database;
+    ValueHold name(VALUE_UNDEFINED);
     if (front_name != nullptr) {
-        OperandGuard name(evaluate(operation_operand(op, next++)));
+        name.replace(evaluate(operation_operand(op, next++)));
         if (value_type(name.value) != TYPE_STRING)
             raise_eval_error(1260, "JavaScriptの変数名不正");
-        *front_name = name.take();
     }
     OperandGuard text(evaluate(operation_operand(op, next)));
     if (value_type(text.value) != TYPE_STRING)
         raise_eval_error(1265, "SQL文不正");
-    return compile_sql_statement(string_text(text.value), string_length(text.value), mode, database);
+    ValueHandle sql = compile_sql_statement(string_text(text.value), string_length(text.value), mode, database);
+    if (front_name != nullptr)
+        *front_name = name.take();
+    return sql;
 }
 
 int32_t render_bind_value(ValueHandle value, BindBuffer* buffer, int32_t slot)

@@ -50,7 +50,8 @@ struct SqlObjectGuard {
 };
 
 // Evaluates the connection, the front-end name when front_name is given, then the SQL text,
-// and compiles it with the connection's placeholder style.
+// and compiles it with the connection's placeholder style. The name is held while the text
+// runs and compiles, and comes back as the caller's temporary, to be held before more code runs.
 ValueHandle check_and_compile_statement(uint8_t* op, ValueHandle* connection, int mode, ValueHandle* front_name);
 size_t append_folded_sql_text(char* destination, size_t capacity, const char* source, size_t count, size_t position);
 int32_t render_bind_value(ValueHandle value, BindBuffer* buffer, int32_t slot);

@@ -5,14 +5,13 @@
 #include "engine/compile/declarations.h"
 #include "engine/values/errors.h"
 #include "engine/compile/precedence.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/snippet.h"
 #include "engine/compile/token_sequence.h"
 #include "engine/compile/tokenizer.h"
 
 namespace {
 constexpr int TOKEN_LIMIT = 32;
-constexpr int CALL_OPCODE = 160;
-constexpr uint8_t COMMA_CODE = 146;
 }  // namespace
 
 void compile_top_call(char* text, ValueHandle* out)
@@ -34,18 +33,18 @@ void compile_top_call(char* text, ValueHandle* out)
     if (s.count == 0)
         return;
     uint8_t last = s.codes[s.count - 1];
-    if (last > 102 || reduce_precedence_levels(s) != 0)
+    if (last > OP_POSTFIX_DECREMENT || reduce_precedence_levels(s) != 0)
         raise_parse_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(text, 120));
     ValueHandle operands[3];
     int n = 0;
     for (int32_t i = 0; i < 3 && i < s.count; i++) {
         if (s.values[i] != NO_OPERAND) {
             operands[n++] = s.values[i];
-        } else if (s.codes[i] > LAST_OPERAND_CODE && s.codes[i] != COMMA_CODE) {
+        } else if (s.codes[i] > LAST_OPERAND_CODE && s.codes[i] != OP_COMMA) {
             raise_parse_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(text, 120));
         }
     }
-    if (n != 1 || value_type(operands[0]) != TYPE_OPERATION || cell_ptr(operands[0])[3] != CALL_OPCODE)
+    if (n != 1 || value_type(operands[0]) != TYPE_OPERATION || cell_ptr(operands[0])[3] != OP_CALL)
         raise_eval_error(1725, "TOP関数のステートメント不正");
     *out = add_ref(operands[0]);
 }

@@ -8,6 +8,7 @@
 #include "engine/run/evaluator.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/snippet.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool is_module_function(uint32_t name, const HandleList& top_level)
         return false;
     for (int32_t i = 0; i < top_level.count; i++) {
         ValueHandle item = top_level.items[i];
-        if (!is_operation(item, OP_assign_operator_123))
+        if (!is_operation(item, OP_ASSIGN))
             continue;
         const uint8_t* op = cell_ptr(item);
         ValueHandle target = operation_operand(op, 0);
@@ -83,7 +84,7 @@ bool is_plain_argument(ValueHandle h)
 
 void check_request_entry_call(ValueHandle call, const HandleList& top_level, const char* text)
 {
-    if (!is_operation(call, OP_call_function_160))
+    if (!is_operation(call, OP_CALL))
         refuse(call, text);
     const uint8_t* op = cell_ptr(call);
     ValueHandle callee = operation_operand(op, 0);

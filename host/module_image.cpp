@@ -10,6 +10,7 @@
 
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/raw_memory.h"
 #include "engine/values/storage_areas.h"
 #include "engine/values/value_cells.h"
@@ -21,7 +22,6 @@ namespace {
 uint8_t* expansion_buffer = nullptr;  // kept for the whole run, reused by every image
 int64_t expansion_capacity = 0;
 
-constexpr int ASSIGN_OPCODE = 123;
 
 // Why an image is refused: 1165 malformed, 1435 more blocks or pages than the areas have.
 struct ImageFault {
@@ -233,7 +233,7 @@ bool function_names_are_valid(ImagePlan& plan, int32_t node, const uint8_t* cell
         uint32_t entry = load_u32(list + 4 * i);
         if (i < parameters && value_type(entry) == TYPE_OPERATION && handle_is_valid(plan, entry)) {
             const uint8_t* assign = image_cell(plan, entry);
-            if (assign[3] != ASSIGN_OPCODE || assign[2] != 2 || !name_is_valid(plan, load_u32(assign + 4)))
+            if (assign[3] != OP_ASSIGN || assign[2] != 2 || !name_is_valid(plan, load_u32(assign + 4)))
                 return false;
             add_edge(plan, claim.node, entry);
         } else if (!name_is_valid(plan, entry)) {

@@ -7,6 +7,7 @@
 
 #include "engine/values/errors.h"
 #include "engine/compile/precedence.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/snippet.h"
 #include "engine/compile/source_scanner.h"
 #include "engine/compile/tokenizer.h"
@@ -65,25 +66,25 @@ char* parse_short_list(char* text, ValueHandle* values, int32_t* n, int code, co
 
 }  // namespace
 
-char* parse_select(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 162, 2, 2, s, p); }
-char* parse_select_hash(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 163, 2, 2, s, p); }
-char* parse_select_exists(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 168, 2, 2, s, p); }
-char* parse_select_into(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 181, 3, 0, s, p); }
-char* parse_execute(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 166, 2, 3, s, p); }
-char* parse_record_map(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 192, 3, 3, s, p); }
-char* parse_record_hash(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 193, 2, 3, s, p); }
-char* parse_sql_aggregate(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 194, 3, 4, s, p); }
-char* parse_open_db(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 167, 3, 3, s, p); }
-char* parse_close_db(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 180, 1, 2, s, p); }
-char* parse_select_to_front(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 164, 3, 3, s, p); }
-char* parse_select_hash_to_front(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, 165, 3, 3, s, p); }
+char* parse_select(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_SELECT, 2, 2, s, p); }
+char* parse_select_hash(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_SELECT_HASH, 2, 2, s, p); }
+char* parse_select_exists(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_SELECT_EXISTS, 2, 2, s, p); }
+char* parse_select_into(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_SELECT_INTO, 3, 0, s, p); }
+char* parse_execute(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_EXECUTE, 2, 3, s, p); }
+char* parse_record_map(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_RECORD_MAP, 3, 3, s, p); }
+char* parse_record_hash(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_RECORD_HASH, 2, 3, s, p); }
+char* parse_sql_aggregate(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_SQL_AGGREGATE, 3, 4, s, p); }
+char* parse_open_db(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_OPEN_DB, 3, 3, s, p); }
+char* parse_close_db(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_CLOSE_DB, 1, 2, s, p); }
+char* parse_select_to_front(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_SELECT_TO_FRONT, 3, 3, s, p); }
+char* parse_select_hash_to_front(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_builtin_call(t, o, OP_SELECT_HASH_TO_FRONT, 3, 3, s, p); }
 
-char* parse_decode_uri(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, 173, s, p); }
-char* parse_decode_uri_component(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, 174, s, p); }
-char* parse_encode_uri(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, 175, s, p); }
-char* parse_encode_uri_component(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, 176, s, p); }
-char* parse_parse_float(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, 177, s, p); }
-char* parse_eval(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, 179, s, p); }
+char* parse_decode_uri(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, OP_DECODE_URI, s, p); }
+char* parse_decode_uri_component(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, OP_DECODE_URI_COMPONENT, s, p); }
+char* parse_encode_uri(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, OP_ENCODE_URI, s, p); }
+char* parse_encode_uri_component(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, OP_ENCODE_URI_COMPONENT, s, p); }
+char* parse_parse_float(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, OP_PARSE_FLOAT, s, p); }
+char* parse_eval(char* t, ValueHandle* o, const char* s, uint32_t p) { return parse_single_argument_call(t, o, OP_EVAL, s, p); }
 
 char* parse_parse_int(char* text, ValueHandle* out, const char* statement, uint32_t position)
 {
@@ -92,7 +93,7 @@ char* parse_parse_int(char* text, ValueHandle* out, const char* statement, uint3
     char* p = parse_short_list(text, values, &n, 1225, statement);
     if (n > 2)
         raise_parse_error(1225, "ステートメント不正 '%s'", make_snippet(statement, 120));
-    *out = make_operation(178, n, values, position);
+    *out = make_operation(OP_PARSE_INT, n, values, position);
     return p;
 }
 
@@ -105,7 +106,7 @@ char* parse_send_to_front(char* text, ValueHandle* out, const char* statement, u
     bool single = n == 1 && (value_type(values[0]) == TYPE_STRING || value_type(values[0]) == TYPE_NAME);
     if (!single && n != 2)
         raise_parse_error(1230, "ステートメント不正 '%s'", make_snippet(statement, 120));
-    *out = make_operation(169, n, values, position);
+    *out = make_operation(OP_SEND_TO_FRONT, n, values, position);
     return p;
 }
 
@@ -116,7 +117,7 @@ char* parse_alert_to_front(char* text, ValueHandle* out, const char* statement, 
     char* p = parse_short_list(text, values, &n, 1235, statement);
     if (n != 1)
         raise_parse_error(1235, "ステートメント不正 '%s'", make_snippet(statement, 120));
-    *out = make_operation(191, 1, values, position);
+    *out = make_operation(OP_ALERT_TO_FRONT, 1, values, position);
     return p;
 }
 
@@ -200,6 +201,6 @@ char* parse_switch(char* text, ValueHandle* out, const char* /*statement*/, uint
     StorageHandle list = alloc_storage(static_cast<int32_t>(4 * statements.size()), &words);
     std::memcpy(words, statements.data(), 4 * statements.size());
     ValueHandle operands[4] = {subject, case_table, list, has_default};
-    *out = make_operation(170, 4, operands, position);
+    *out = make_operation(OP_SWITCH, 4, operands, position);
     return close + 1;
 }

@@ -11,6 +11,7 @@
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"
 #include "engine/compile/precedence.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/snippet.h"
 #include "engine/compile/source_scanner.h"
 #include "engine/compile/statement_compiler.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int32_t NAME_LIST_STEP = 512;
 constexpr int DECLARATION_LIMIT = 256;
-constexpr int ASSIGN_OPCODE = 123;
 
 // A compile-time list of name ids; index 0 is never used. The construct being compiled owns
 // the entries from base to last.
@@ -73,7 +73,7 @@ int64_t declared_name(ValueHandle item)
     if (value_type(item) != TYPE_OPERATION)
         return -1;
     const uint8_t* cell = cell_ptr(item);
-    if (cell[3] != ASSIGN_OPCODE || cell[2] != 2)
+    if (cell[3] != OP_ASSIGN || cell[2] != 2)
         return -1;
     ValueHandle target = load_u32(cell + 4);
     return value_type(target) == TYPE_NAME ? static_cast<int64_t>(target & 0xFFFFFF) : -1;
@@ -175,18 +175,18 @@ char* parse_var(char* text, ValueHandle* out, const char* statement, uint32_t po
             raise_parse_error(1025, "フォーマット不正 '%s'", make_snippet(statement, 120));
         register_variable(static_cast<uint32_t>(name));
     }
-    *out = make_operation(141, n, values, position);
+    *out = make_operation(OP_VAR, n, values, position);
     return rest;
 }
 
 char* parse_let(char* text, ValueHandle* out, const char* statement, uint32_t position)
 {
-    return parse_let_const(text, out, statement, position, 142, "let");
+    return parse_let_const(text, out, statement, position, OP_LET, "let");
 }
 
 char* parse_const(char* text, ValueHandle* out, const char* statement, uint32_t position)
 {
-    return parse_let_const(text, out, statement, position, 143, "const");
+    return parse_let_const(text, out, statement, position, OP_CONST, "const");
 }
 
 char* parse_function(char* text, ValueHandle* out, const char* statement, uint32_t position)
@@ -236,7 +236,7 @@ char* parse_function(char* text, ValueHandle* out, const char* statement, uint32
 
     if (name >= 0) {
         ValueHandle operands[2] = {static_cast<ValueHandle>(name), function};
-        *out = make_operation(ASSIGN_OPCODE, 2, operands, position);
+        *out = make_operation(OP_ASSIGN, 2, operands, position);
     } else {
         *out = function;
     }

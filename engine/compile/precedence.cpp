@@ -2,10 +2,11 @@
 // to the nearest values, leaving the result in the leftmost operand's slot.
 #include "engine/compile/precedence.h"
 
-#include <initializer_list>
+#include <array>
 
 #include "engine/compile/declarations.h"
 #include "engine/values/errors.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/snippet.h"
 #include "engine/compile/tokenizer.h"
 
@@ -45,10 +46,44 @@ void empty_slot(TokenSequence& s, int32_t i)
 
 bool is_unbound(const TokenSequence& s, int32_t i, uint8_t code) { return s.codes[i] == code && s.values[i] == NO_OPERAND; }
 
-bool in_set(uint8_t code, const uint8_t* set, int n)
+// The sets of the precedence levels: the opcodes whose rows give them the level, ascending.
+constexpr int level_size(int level)
 {
-    for (int k = 0; k < n; k++)
-        if (set[k] == code)
+    int n = 0;
+    for (const OpcodeFacts& row : OPCODE_FACTS)
+        n += row.level == level ? 1 : 0;
+    return n;
+}
+template <int LEVEL>
+constexpr std::array<uint8_t, level_size(LEVEL)> build_level_set()
+{
+    std::array<uint8_t, level_size(LEVEL)> set{};
+    int n = 0;
+    for (int opcode = OPCODE_FIRST; opcode <= OPCODE_LAST; opcode++)
+        if (opcode_facts(opcode).level == LEVEL)
+            set[n++] = static_cast<uint8_t>(opcode);
+    return set;
+}
+constexpr auto POSTFIX_SET = build_level_set<2>();
+constexpr auto PREFIX_SET = build_level_set<3>();
+constexpr auto EXPONENT_SET = build_level_set<4>();
+constexpr auto MULTIPLICATIVE_SET = build_level_set<5>();
+constexpr auto ADDITIVE_SET = build_level_set<6>();
+constexpr auto SHIFT_SET = build_level_set<7>();
+constexpr auto RELATIONAL_SET = build_level_set<8>();
+constexpr auto EQUALITY_SET = build_level_set<9>();
+constexpr auto BIT_AND_SET = build_level_set<10>();
+constexpr auto BIT_XOR_SET = build_level_set<11>();
+constexpr auto BIT_OR_SET = build_level_set<12>();
+constexpr auto LOGICAL_AND_SET = build_level_set<13>();
+constexpr auto LOGICAL_OR_SET = build_level_set<14>();
+constexpr auto ASSIGNMENT_SET = build_level_set<17>();
+
+template <size_t N>
+bool in_set(uint8_t code, const std::array<uint8_t, N>& set)
+{
+    for (uint8_t member : set)
+        if (member == code)
             return true;
     return false;
 }
@@ -71,15 +106,15 @@ int reduce_member_call(TokenSequence& s)
 {
     for (int32_t i = 0; i < s.count; i++) {
         uint8_t code = s.codes[i];
-        if (s.values[i] != NO_OPERAND || (code != 160 && code != 144 && code != 145))
+        if (s.values[i] != NO_OPERAND || (code != OP_CALL && code != OP_INDEX && code != OP_MEMBER))
             continue;
         int32_t left = value_left_of(s, i);
         int32_t right = value_right_of(s, i);
         if (left < 0 || right < 0)
             return 1;
-        if (code == 160 && left > 0 && is_unbound(s, left - 1, 183)) {
+        if (code == OP_CALL && left > 0 && is_unbound(s, left - 1, OP_NEW)) {
             ValueHandle operands[2] = {s.values[left], s.values[right]};
-            s.values[left - 1] = make_operation(183, 2, operands, s.positions[i]);
+            s.values[left - 1] = make_operation(OP_NEW, 2, operands, s.positions[i]);
             s.codes[left - 1] = OPERAND_CODE;
             empty_slot(s, left);
         } else {
@@ -94,7 +129,7 @@ int reduce_member_call(TokenSequence& s)
 
 int reduce_postfix(TokenSequence& s)
 {
-    for (uint8_t code : {uint8_t{101}, uint8_t{102}}) {
+    for (uint8_t code : POSTFIX_SET) {
         for (int32_t i = 0; i < s.count; i++) {
             if (!is_unbound(s, i, code))
                 continue;
@@ -112,9 +147,8 @@ int reduce_postfix(TokenSequence& s)
 // right stays unbound, and the list refuses it when the values are collected.
 int reduce_prefix(TokenSequence& s)
 {
-    static constexpr uint8_t PREFIX[] = {103, 104, 107, 135, 105};
     for (int32_t i = s.count - 1; i >= 0; i--) {
-        if (s.values[i] != NO_OPERAND || !in_set(s.codes[i], PREFIX, 5))
+        if (s.values[i] != NO_OPERAND || !in_set(s.codes[i], PREFIX_SET))
             continue;
         int32_t right = value_right_of(s, i);
         if (right < 0)
@@ -126,15 +160,16 @@ int reduce_prefix(TokenSequence& s)
 }
 
 // Binary levels: rightmost first (right-associative) or leftmost first.
-int reduce_binary(TokenSequence& s, const uint8_t* set, int n, bool rightmost_first)
+template <size_t N>
+int reduce_binary(TokenSequence& s, const std::array<uint8_t, N>& set, bool rightmost_first)
 {
     if (rightmost_first) {
         for (int32_t i = s.count - 1; i >= 0; i--)
-            if (s.values[i] == NO_OPERAND && in_set(s.codes[i], set, n) && bind_binary(s, i) != 0)
+            if (s.values[i] == NO_OPERAND && in_set(s.codes[i], set) && bind_binary(s, i) != 0)
                 return 1;
     } else {
         for (int32_t i = 0; i < s.count; i++)
-            if (s.values[i] == NO_OPERAND && in_set(s.codes[i], set, n) && bind_binary(s, i) != 0)
+            if (s.values[i] == NO_OPERAND && in_set(s.codes[i], set) && bind_binary(s, i) != 0)
                 return 1;
     }
     return 0;
@@ -142,11 +177,12 @@ int reduce_binary(TokenSequence& s, const uint8_t* set, int n, bool rightmost_fi
 
 // A run of one operator, leftmost first, becomes one n-ary Operation: `a + b + c` is one
 // Operation with three operands, while `a - b + c` is (a - b) + c.
-int reduce_runs(TokenSequence& s, const uint8_t* set, int n)
+template <size_t N>
+int reduce_runs(TokenSequence& s, const std::array<uint8_t, N>& set)
 {
     for (int32_t i = 0; i < s.count; i++) {
         uint8_t code = s.codes[i];
-        if (s.values[i] != NO_OPERAND || !in_set(code, set, n))
+        if (s.values[i] != NO_OPERAND || !in_set(code, set))
             continue;
         int32_t first = value_left_of(s, i);
         if (first < 0 || i + 1 >= s.count)
@@ -195,7 +231,7 @@ int reduce_runs(TokenSequence& s, const uint8_t* set, int n)
 int reduce_conditional(TokenSequence& s)
 {
     for (int32_t i = s.count - 1; i >= 0; i--) {
-        if (!is_unbound(s, i, 139))
+        if (!is_unbound(s, i, OP_CONDITIONAL))
             continue;
         int32_t condition = value_left_of(s, i);
         int32_t then_value = value_right_of(s, i);
@@ -203,7 +239,7 @@ int reduce_conditional(TokenSequence& s)
             return 1;
         int32_t colon = -1;
         for (int32_t j = then_value + 1; j < s.count; j++) {
-            if (is_unbound(s, j, 140)) {
+            if (is_unbound(s, j, OP_COLON)) {
                 colon = j;
                 break;
             }
@@ -216,7 +252,7 @@ int reduce_conditional(TokenSequence& s)
         if (else_value < 0)
             return 1;
         ValueHandle operands[3] = {s.values[condition], s.values[then_value], s.values[else_value]};
-        s.values[condition] = make_operation(139, 3, operands, s.positions[i]);
+        s.values[condition] = make_operation(OP_CONDITIONAL, 3, operands, s.positions[i]);
         empty_slot(s, i);
         empty_slot(s, colon);
         empty_slot(s, then_value);
@@ -225,31 +261,18 @@ int reduce_conditional(TokenSequence& s)
     return 0;
 }
 
-constexpr uint8_t EXPONENT_SET[] = {161};
-constexpr uint8_t MULTIPLICATIVE_SET[] = {120, 121, 122};
-constexpr uint8_t ADDITIVE_SET[] = {118, 119};
-constexpr uint8_t SHIFT_SET[] = {136, 137, 138};
-constexpr uint8_t RELATIONAL_SET[] = {114, 115, 116, 117, 106};
-constexpr uint8_t EQUALITY_SET[] = {110, 111, 112, 113};
-constexpr uint8_t ASSIGNMENT_SET[] = {123, 124, 125, 126, 127, 128, 129, 130, 131};
-constexpr uint8_t BIT_AND_SET[] = {132};
-constexpr uint8_t BIT_XOR_SET[] = {134};
-constexpr uint8_t BIT_OR_SET[] = {133};
-constexpr uint8_t LOGICAL_AND_SET[] = {108};
-constexpr uint8_t LOGICAL_OR_SET[] = {109};
-
-int reduce_exponent(TokenSequence& s) { return reduce_binary(s, EXPONENT_SET, 1, true); }
-int reduce_multiplicative(TokenSequence& s) { return reduce_runs(s, MULTIPLICATIVE_SET, 3); }
-int reduce_additive(TokenSequence& s) { return reduce_runs(s, ADDITIVE_SET, 2); }
-int reduce_shift(TokenSequence& s) { return reduce_binary(s, SHIFT_SET, 3, false); }
-int reduce_relational(TokenSequence& s) { return reduce_binary(s, RELATIONAL_SET, 5, false); }
-int reduce_equality(TokenSequence& s) { return reduce_binary(s, EQUALITY_SET, 4, false); }
-int reduce_bit_and(TokenSequence& s) { return reduce_runs(s, BIT_AND_SET, 1); }
-int reduce_bit_xor(TokenSequence& s) { return reduce_runs(s, BIT_XOR_SET, 1); }
-int reduce_bit_or(TokenSequence& s) { return reduce_runs(s, BIT_OR_SET, 1); }
-int reduce_logical_and(TokenSequence& s) { return reduce_runs(s, LOGICAL_AND_SET, 1); }
-int reduce_logical_or(TokenSequence& s) { return reduce_runs(s, LOGICAL_OR_SET, 1); }
-int reduce_assignment(TokenSequence& s) { return reduce_binary(s, ASSIGNMENT_SET, 9, true); }
+int reduce_exponent(TokenSequence& s) { return reduce_binary(s, EXPONENT_SET, true); }
+int reduce_multiplicative(TokenSequence& s) { return reduce_runs(s, MULTIPLICATIVE_SET); }
+int reduce_additive(TokenSequence& s) { return reduce_runs(s, ADDITIVE_SET); }
+int reduce_shift(TokenSequence& s) { return reduce_binary(s, SHIFT_SET, false); }
+int reduce_relational(TokenSequence& s) { return reduce_binary(s, RELATIONAL_SET, false); }
+int reduce_equality(TokenSequence& s) { return reduce_binary(s, EQUALITY_SET, false); }
+int reduce_bit_and(TokenSequence& s) { return reduce_runs(s, BIT_AND_SET); }
+int reduce_bit_xor(TokenSequence& s) { return reduce_runs(s, BIT_XOR_SET); }
+int reduce_bit_or(TokenSequence& s) { return reduce_runs(s, BIT_OR_SET); }
+int reduce_logical_and(TokenSequence& s) { return reduce_runs(s, LOGICAL_AND_SET); }
+int reduce_logical_or(TokenSequence& s) { return reduce_runs(s, LOGICAL_OR_SET); }
+int reduce_assignment(TokenSequence& s) { return reduce_binary(s, ASSIGNMENT_SET, true); }
 
 using Reducer = int (*)(TokenSequence&);
 // The reducer of each level, applied in this order to the levels present; levels 1 and 15
@@ -278,7 +301,7 @@ constexpr Reducer PRECEDENCE_LEVELS[PRECEDENCE_LEVEL_COUNT] = {
 bool ends_with_operand(const TokenSequence& s)
 {
     uint8_t last = s.codes[s.count - 1];
-    return last == OPERAND_CODE || last == 101 || last == 102;
+    return last == OPERAND_CODE || last == OP_POSTFIX_INCREMENT || last == OP_POSTFIX_DECREMENT;
 }
 
 // Collects the values left after the reduction; a left-over operator other than the comma
@@ -290,7 +313,7 @@ int32_t collect_values(const TokenSequence& s, ValueHandle* values, int limit, b
     for (int32_t i = 0; i < s.count && n < limit; i++) {
         if (s.values[i] != NO_OPERAND) {
             values[n++] = add_references ? add_ref(s.values[i]) : s.values[i];
-        } else if (is_operator_code(s.codes[i]) && s.codes[i] != 146) {
+        } else if (is_operator_code(s.codes[i]) && s.codes[i] != OP_COMMA) {
             *bad = true;
             return n;
         }

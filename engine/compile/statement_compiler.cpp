@@ -12,6 +12,7 @@
 #include "engine/values/name_table.h"
 #include "engine/compile/precedence.h"
 #include "engine/compile/reserved_words.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/snippet.h"
 #include "engine/compile/source_scanner.h"
 #include "engine/compile/token_sequence.h"
@@ -130,7 +131,7 @@ char* parse_classic_for(char* inside, char* separator, char* close, char* text, 
     ValueHandle body;
     char* after = parse_statement(close + 1, &body);
     ValueHandle operands[3] = {list, static_cast<ValueHandle>(k) << 16 | static_cast<ValueHandle>(m), body};
-    *out = make_operation(150, 3, operands, position);
+    *out = make_operation(OP_FOR, 3, operands, position);
     return after;
 }
 
@@ -157,9 +158,9 @@ char* parse_iteration_for(char* inside, char* close, char* text, ValueHandle* ou
     p = skip_blanks(p);
     int opcode;
     if (is_whole_word(p, "of"))
-        opcode = 151;
+        opcode = OP_FOR_OF;
     else if (is_whole_word(p, "in"))
-        opcode = 152;
+        opcode = OP_FOR_IN;
     else
         raise_bad_for(text);
     ValueHandle values[4];
@@ -233,7 +234,7 @@ char* parse_block(char* text, ValueHandle* out, uint16_t* last_line)
     compile_statement_list(inside, &block.list, false, false);
     *last_line = parse_line;
     close_block_scope(scope);
-    *out = make_operation(BLOCK_OPCODE, block.list.count, block.list.items, 0);
+    *out = make_operation(OP_BLOCK, block.list.count, block.list.items, 0);
     *close = '}';
     return close + 1;
 }
@@ -251,7 +252,7 @@ char* parse_if(char* text, ValueHandle* out, const char* statement, uint32_t pos
         p = parse_statement(p + 4, &operands[2]);
         n = 3;
     }
-    *out = make_operation(147, n, operands, position);
+    *out = make_operation(OP_IF, n, operands, position);
     return p;
 }
 
@@ -262,7 +263,7 @@ char* parse_while(char* text, ValueHandle* out, const char* /*statement*/, uint3
     if (!p)
         raise_parse_error(1080, "ステートメント不正 'while %s", make_snippet(text, 120));
     p = parse_statement(p, &operands[1]);
-    *out = make_operation(148, 2, operands, position);
+    *out = make_operation(OP_WHILE, 2, operands, position);
     return p;
 }
 
@@ -279,7 +280,7 @@ char* parse_do_while(char* text, ValueHandle* out, const char* /*statement*/, ui
         raise_parse_error(1085, "ステートメント不正 'do %s %s", "... while", make_snippet(after_while, 120));
     if (*p == ';')
         p++;
-    *out = make_operation(149, 2, operands, position);
+    *out = make_operation(OP_DO_WHILE, 2, operands, position);
     return p;
 }
 
@@ -327,7 +328,7 @@ char* parse_try(char* text, ValueHandle* out, const char* /*statement*/, uint32_
         store_u32(words + 4, handler);
         store_u32(words + 8, 0);
         if (!is_whole_word(p, "finally")) {
-            *out = make_operation(153, 2, operands, position);
+            *out = make_operation(OP_TRY, 2, operands, position);
             return p;
         }
     } else if (!is_whole_word(p, "finally")) {
@@ -338,7 +339,7 @@ char* parse_try(char* text, ValueHandle* out, const char* /*statement*/, uint32_
     if (*p != '{')
         raise_bad_try(" ... ", "finally", after_word);
     p = parse_block(p, &operands[2], &last_line);
-    *out = make_operation(153, 3, operands, position);
+    *out = make_operation(OP_TRY, 3, operands, position);
     return p;
 }
 
@@ -349,7 +350,7 @@ char* parse_throw(char* text, ValueHandle* out, const char* statement, uint32_t 
     char* p = parse_expression_list(text, values, 4, &n, false);
     if (n != 1)
         raise_parse_error(1100, "ステートメント不正 '%s'", make_snippet(statement, 100));
-    *out = make_operation(154, 1, values, position);
+    *out = make_operation(OP_THROW, 1, values, position);
     return p;
 }
 
@@ -358,7 +359,7 @@ char* parse_break(char* text, ValueHandle* out, const char* statement, uint32_t 
     char* p = skip_blanks(text);
     if (*p != ';')
         raise_parse_error(1105, "ステートメント不正 '%s'", make_snippet(statement, 100));
-    *out = make_operation(156, 0, nullptr, position);
+    *out = make_operation(OP_BREAK, 0, nullptr, position);
     return p;
 }
 
@@ -367,7 +368,7 @@ char* parse_continue(char* text, ValueHandle* out, const char* statement, uint32
     char* p = skip_blanks(text);
     if (*p != ';')
         raise_parse_error(1110, "ステートメント不正 '%s'", make_snippet(statement, 100));
-    *out = make_operation(157, 0, nullptr, position);
+    *out = make_operation(OP_CONTINUE, 0, nullptr, position);
     return p;
 }
 
@@ -378,6 +379,6 @@ char* parse_return(char* text, ValueHandle* out, const char* statement, uint32_t
     char* p = parse_expression_list(text, values, 8, &n, false);
     if (n >= 2)
         raise_parse_error(1115, "ステートメント不正 '%s'", make_snippet(statement, 100));
-    *out = make_operation(158, n, values, position);
+    *out = make_operation(OP_RETURN, n, values, position);
     return p;
 }

@@ -13,6 +13,7 @@
 #include "engine/values/name_table.h"
 #include "engine/compile/precedence.h"
 #include "engine/compile/reserved_words.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/snippet.h"
 #include "engine/compile/source_scanner.h"
 
@@ -32,16 +33,16 @@ struct BuiltinCallRow {
 };
 constexpr uint32_t FIRST_BUILTIN_CALL_ID = ID_NUMBER;
 constexpr BuiltinCallRow BUILTIN_CALL_OPCODES[] = {
-    {171, 0, 1, false, true},    // 15 Number
-    {186, 0, 1, true, true},     // 16 Integer
-    {187, 0, 1, true, true},     // 17 Float
-    {185, 0, 7, false, true},    // 18 Date
-    {188, 1, 2, true, true},     // 19 Error
-    {182, 1, 2, true, true},     // 20 RegExp
-    {172, 0, 1, false, true},    // 21 String
-    {189, 0, 256, true, true},   // 22 Array
-    {190, 0, 256, false, false}, // 23 Hash
-    {184, 1, 2, true, true},     // 24 Exception
+    {OP_NUMBER, 0, 1, false, true},           // 15 Number
+    {OP_INTEGER, 0, 1, true, true},           // 16 Integer
+    {OP_FLOAT, 0, 1, true, true},             // 17 Float
+    {OP_DATE, 0, 7, false, true},             // 18 Date
+    {OP_ERROR, 1, 2, true, true},             // 19 Error
+    {OP_REGEXP, 1, 2, true, true},            // 20 RegExp
+    {OP_STRING, 0, 1, false, true},           // 21 String
+    {OP_ARRAY, 0, 256, true, true},           // 22 Array
+    {OP_HASH, 0, 256, false, false},          // 23 Hash
+    {OP_EXCEPTION, 1, 2, true, true},         // 24 Exception
 };
 static_assert(std::size(BUILTIN_CALL_OPCODES) == ID_EXCEPTION - ID_NUMBER + 1);
 
@@ -84,10 +85,11 @@ char* parse_bracketed_list(char* open, char close, ValueHandle* values, int limi
 
 namespace {
 
-void put_operator(TokenSequence& sequence, int32_t slot, int code, int level)
+void put_operator(TokenSequence& sequence, int32_t slot, Opcode code)
 {
     sequence.codes[slot] = static_cast<uint8_t>(code);
     sequence.values[slot] = NO_OPERAND;
+    int level = opcode_facts(code).level;
     if (level >= 0)
         sequence.levels[level] = true;
     sequence.count = slot + 1;
@@ -147,9 +149,9 @@ char* read_new(char* p, TokenSequence& sequence, int32_t slot, const char* token
     const BuiltinCallRow* row = find_builtin_call(id);
     if (row && row->checked_after_new && (n < row->minimum || n > row->maximum))
         raise_bad_argument_count(token_text);
-    put_operator(sequence, slot, 183, 0);
+    put_operator(sequence, slot, OP_NEW);
     put_operand(sequence, slot + 1, id, position);
-    put_operator(sequence, slot + 2, 160, 0);
+    put_operator(sequence, slot + 2, OP_CALL);
     sequence.positions[slot + 2] = position;
     put_operand(sequence, slot + 3, make_argument_list(values, n), position);
     return p;
@@ -157,7 +159,7 @@ char* read_new(char* p, TokenSequence& sequence, int32_t slot, const char* token
 
 char* read_word(char* p, TokenSequence& sequence, int32_t slot, const char* token_text, uint32_t position)
 {
-    bool after_member = slot > 0 && sequence.codes[slot - 1] == 145;
+    bool after_member = slot > 0 && sequence.codes[slot - 1] == OP_MEMBER;
     if (!after_member) {
         const char* cursor = p;
         int index = lookup_reserved_word(&cursor);
@@ -175,11 +177,11 @@ char* read_word(char* p, TokenSequence& sequence, int32_t slot, const char* toke
     uint32_t id;
     p = const_cast<char*>(read_identifier(p, &id));
     if (id == ID_TYPEOF) {
-        put_operator(sequence, slot, 105, 3);
+        put_operator(sequence, slot, OP_TYPEOF);
         return p;
     }
     if (id == ID_INSTANCEOF) {
-        put_operator(sequence, slot, 106, 8);
+        put_operator(sequence, slot, OP_INSTANCEOF);
         p = skip_blanks(p);
         if (!is_identifier_start_byte(*p))
             raise_bad_token(token_text);
@@ -206,12 +208,12 @@ char* read_call(char* p, TokenSequence& sequence, int32_t slot, uint32_t positio
     ValueHandle values[ARGUMENT_LIMIT];
     int32_t n;
     p = parse_bracketed_list(p, ')', values, ARGUMENT_LIMIT, &n, true);
-    put_operator(sequence, slot, 160, 0);
+    put_operator(sequence, slot, OP_CALL);
     put_operand(sequence, slot + 1, make_argument_list(values, n), position);
     return p;
 }
 
-// A parenthesised group: one Operation 159 of its values, with PositionWord 0.
+// A parenthesised group: one OP_SEQUENCE Operation of its values, with PositionWord 0.
 char* read_group(char* p, TokenSequence& sequence, int32_t slot, uint32_t position)
 {
     ValueHandle values[ARGUMENT_LIMIT];
@@ -219,7 +221,7 @@ char* read_group(char* p, TokenSequence& sequence, int32_t slot, uint32_t positi
     char* rest = parse_bracketed_list(p, ')', values, ARGUMENT_LIMIT, &n, false);
     if (n > OPERATION_OPERAND_LIMIT)
         raise_parse_error(1125, "フォーマット不正 '%s'", make_snippet(p + 1, 120));
-    put_operand(sequence, slot, make_operation(159, n, values, 0), position);
+    put_operand(sequence, slot, make_operation(OP_SEQUENCE, n, values, 0), position);
     return rest;
 }
 
@@ -231,7 +233,7 @@ char* read_index(char* p, TokenSequence& sequence, int32_t slot, const char* tok
     p = parse_bracketed_list(p, ']', values, ARGUMENT_LIMIT, &n, false);
     if (n != 1)
         raise_bad_token(token_text);
-    put_operator(sequence, slot, 144, 0);
+    put_operator(sequence, slot, OP_INDEX);
     put_operand(sequence, slot + 1, values[0], position);
     return p;
 }
@@ -239,18 +241,21 @@ char* read_index(char* p, TokenSequence& sequence, int32_t slot, const char* tok
 // One of the operator spellings that share a first byte: the longest one that matches.
 struct OperatorSpelling {
     const char* text;
-    uint8_t code;
-    int8_t level;
+    Opcode code;  // the precedence level is its row's
 };
 constexpr OperatorSpelling OPERATOR_SPELLINGS[] = {
-    {"!==", 113, 9}, {"!=", 112, 9},  {"!", 107, 3},   {"%=", 128, 17}, {"%", 122, 5},
-    {"&&", 108, 13}, {"&=", 129, 17}, {"&", 132, 10},  {"**", 161, 4},  {"*=", 126, 17},
-    {"*", 120, 5},   {"+=", 124, 17}, {"+", 118, 6},   {"-=", 125, 17}, {"-", 119, 6},
-    {",", 146, -1},  {"/=", 127, 17}, {"/", 121, 5},   {":", 140, 16},  {"?", 139, 16},
-    {"<=", 116, 8},  {"<<", 136, 7},  {"<", 117, 8},   {"===", 111, 9}, {"==", 110, 9},
-    {"=", 123, 17},  {">>>", 138, 7}, {">>", 137, 7},  {">=", 114, 8},  {">", 115, 8},
-    {"^=", 131, 17}, {"^", 134, 11},  {"||", 109, 14}, {"|=", 130, 17}, {"|", 133, 12},
-    {"~", 135, 3},
+    {"!==", OP_STRICT_NOT_EQUAL},      {"!=", OP_NOT_EQUAL},              {"!", OP_NOT},
+    {"%=", OP_MODULO_ASSIGN},          {"%", OP_MODULO},                  {"&&", OP_LOGICAL_AND},
+    {"&=", OP_BIT_AND_ASSIGN},         {"&", OP_BIT_AND},                 {"**", OP_POWER},
+    {"*=", OP_MULTIPLY_ASSIGN},        {"*", OP_MULTIPLY},                {"+=", OP_ADD_ASSIGN},
+    {"+", OP_ADD},                     {"-=", OP_SUBTRACT_ASSIGN},        {"-", OP_SUBTRACT},
+    {",", OP_COMMA},                   {"/=", OP_DIVIDE_ASSIGN},          {"/", OP_DIVIDE},
+    {":", OP_COLON},                   {"?", OP_CONDITIONAL},             {"<=", OP_LESS_EQUAL},
+    {"<<", OP_SHIFT_LEFT},             {"<", OP_LESS},                    {"===", OP_STRICT_EQUAL},
+    {"==", OP_EQUAL},                  {"=", OP_ASSIGN},                  {">>>", OP_UNSIGNED_SHIFT_RIGHT},
+    {">>", OP_SHIFT_RIGHT},            {">=", OP_GREATER_EQUAL},          {">", OP_GREATER},
+    {"^=", OP_BIT_XOR_ASSIGN},         {"^", OP_BIT_XOR},                 {"||", OP_LOGICAL_OR},
+    {"|=", OP_BIT_OR_ASSIGN},          {"|", OP_BIT_OR},                  {"~", OP_BIT_NOT},
 };
 
 const OperatorSpelling* match_operator(const char* p)
@@ -313,7 +318,8 @@ char* read_token(char* cursor, TokenSequence& sequence)
     }
     if ((c == '+' || c == '-') && p[1] == c) {
         bool postfix = operand_before;
-        put_operator(sequence, slot, c == '+' ? (postfix ? 101 : 103) : (postfix ? 102 : 104), postfix ? 2 : 3);
+        put_operator(sequence, slot, c == '+' ? (postfix ? OP_POSTFIX_INCREMENT : OP_PREFIX_INCREMENT)
+                                               : (postfix ? OP_POSTFIX_DECREMENT : OP_PREFIX_DECREMENT));
         return p + 2;
     }
     if (c == '.') {
@@ -324,7 +330,7 @@ char* read_token(char* cursor, TokenSequence& sequence)
             member++;
         if (!is_identifier_start_byte(*member))
             raise_bad_token(token_text);
-        put_operator(sequence, slot, 145, 0);
+        put_operator(sequence, slot, OP_MEMBER);
         return p + 1;
     }
     if (c == '/' && operator_before) {
@@ -360,6 +366,6 @@ char* read_token(char* cursor, TokenSequence& sequence)
     const OperatorSpelling* spelling = match_operator(p);
     if (!spelling)
         raise_bad_token(token_text);
-    put_operator(sequence, slot, spelling->code, spelling->level);
+    put_operator(sequence, slot, spelling->code);
     return p + std::strlen(spelling->text);
 }

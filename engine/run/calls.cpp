@@ -17,13 +17,13 @@
 #include "engine/run/operand_guard.h"
 #include "engine/run/scopes.h"
 #include "engine/run/value_place.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/value_hold.h"
 #include "engine/values/value_text.h"
 #include "host/journal.h"
 
 namespace {
 
-constexpr int MEMBER_OPCODE = 145;
 constexpr int32_t ARGUMENT_LIMIT = 255;
 constexpr int CONSOLE_RESERVED = 20;  // room for a debugger frame header before the text
 
@@ -417,19 +417,19 @@ ValueHandle call_function(uint8_t* op)
     CreateOnAssignScope no_create(0);  // a call inside an assignment's target creates nothing
     ValueHandle callee = operation_operand(op, 0);
     ArgumentList arguments{operation_operand(op, 1)};
-    if (value_type(callee) == TYPE_OPERATION && cell_ptr(callee)[3] == MEMBER_OPCODE)
+    if (value_type(callee) == TYPE_OPERATION && cell_ptr(callee)[3] == OP_MEMBER)
         return call_method(cell_ptr(callee), arguments);
     int32_t argc = arguments.count();
     switch (callee) {
     case ID_NUMBER:
         if (argc == 0)
             return make_integer(0);
-        return call_converter(171, arguments, 1);
+        return call_converter(OP_NUMBER, arguments, 1);
     case ID_STRING:
         if (argc == 0)
             return make_string("", 0);
-        return call_converter(172, arguments, 1);
-    case ID_DATE: return call_converter(185, arguments, argc);
+        return call_converter(OP_STRING, arguments, 1);
+    case ID_DATE: return call_converter(OP_DATE, arguments, argc);
     default: break;
     }
     last_lookup_name = NO_LOOKUP_NAME;

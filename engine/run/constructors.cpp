@@ -9,6 +9,7 @@
 #include "engine/values/name_table.h"
 #include "engine/values/number_conversion.h"
 #include "engine/run/operand_guard.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/value_hold.h"
 
 namespace {
@@ -112,14 +113,14 @@ ValueHandle new_operator(uint8_t* op)
     ArgumentList arguments{operation_operand(op, 1)};
     int32_t argc = arguments.count();
     switch (id) {
-    case ID_NUMBER: return argc == 0 ? make_integer(0) : run_with_arguments(171, arguments, 1);
+    case ID_NUMBER: return argc == 0 ? make_integer(0) : run_with_arguments(OP_NUMBER, arguments, 1);
     case ID_INTEGER: return argc == 0 ? make_integer(0) : convert_first(arguments, to_integer);
     case ID_FLOAT: return argc == 0 ? make_double(0.0) : convert_first(arguments, to_float);
-    case ID_DATE: return run_with_arguments(185, arguments, argc);
+    case ID_DATE: return run_with_arguments(OP_DATE, arguments, argc);
     case ID_ERROR:
-    case ID_EXCEPTION: return run_with_arguments(188, arguments, argc < 2 ? argc : 2);
-    case ID_REGEXP: return run_with_arguments(182, arguments, argc < 2 ? argc : 2);
-    case ID_STRING: return argc == 0 ? make_string("", 0) : run_with_arguments(172, arguments, 1);
+    case ID_EXCEPTION: return run_with_arguments(OP_ERROR, arguments, argc < 2 ? argc : 2);
+    case ID_REGEXP: return run_with_arguments(OP_REGEXP, arguments, argc < 2 ? argc : 2);
+    case ID_STRING: return argc == 0 ? make_string("", 0) : run_with_arguments(OP_STRING, arguments, 1);
     case ID_ARRAY: {
         ValueHandle operands[ARGUMENT_LIMIT];
         for (int32_t i = 0; i < argc; i++)

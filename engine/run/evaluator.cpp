@@ -21,41 +21,28 @@ uint32_t last_lookup_name = NO_LOOKUP_NAME;
 
 namespace {
 
-constexpr int DEFINED_OPCODES = 0
-#define X(number, handler, debug_rejected, construct) +1
-#include "engine/values/opcodes.def"
-#undef X
-    ;
-static_assert(DEFINED_OPCODES == 95, "the list names opcodes 100-194");
-
+// Indexed by opcode - OPCODE_FIRST: opcodes.h asserts that the rows are complete and in order.
 constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_handler_table()
 {
     std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table{};
-    int expected = OPCODE_FIRST;
-#define X(number, handler, debug_rejected, construct) \
-    if (number != expected++)                         \
-        throw "the opcode list is out of order";     \
-    table[number - OPCODE_FIRST] = handler;
+#define X(number, name, handler, fewest, most, operands, place, stop, debug_refused, level) \
+    table[(number) - OPCODE_FIRST] = handler;
 #include "engine/values/opcodes.def"
 #undef X
-    for (int i = DEFINED_OPCODES; i < OPCODE_TABLE_SIZE; i++)
-        table[i] = reject_in_debug_eval;
     for (OpcodeHandler h : table)
         if (h == nullptr)
             throw "every slot holds a handler";
     return table;
 }
 
-// The table for expressions that the debugger evaluates: the constructs marked in the list
-// are refused there.
+// The table for expressions that the debugger evaluates: the opcodes whose rows refuse them
+// there run reject_in_debug_eval.
 constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_debug_eval_table()
 {
     std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table = build_handler_table();
-#define X(number, handler, debug_rejected, construct) \
-    if (debug_rejected)                               \
-        table[number - OPCODE_FIRST] = reject_in_debug_eval;
-#include "engine/values/opcodes.def"
-#undef X
+    for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
+        if (OPCODE_FACTS[i].debug_refused)
+            table[i] = reject_in_debug_eval;
     return table;
 }
 
@@ -63,10 +50,8 @@ constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_debug_eval_table()
 constexpr std::array<bool, OPCODE_TABLE_SIZE> build_place_opcodes()
 {
     std::array<bool, OPCODE_TABLE_SIZE> places{};
-    places[139 - OPCODE_FIRST] = true;  // ? :
-    places[144 - OPCODE_FIRST] = true;  // a[i]
-    places[145 - OPCODE_FIRST] = true;  // a.b
-    places[159 - OPCODE_FIRST] = true;  // ( ... )
+    for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
+        places[i] = OPCODE_FACTS[i].place;
     return places;
 }
 constexpr std::array<bool, OPCODE_TABLE_SIZE> PLACE_OPCODES = build_place_opcodes();

@@ -1,19 +1,11 @@
 // Evaluation of compiled code: the tree walk over names, literals and Operation cells, and
-// the handler table indexed by opcode − 100.
+// the handler table indexed by opcode − OPCODE_FIRST.
 #pragma once
 #include <array>
 #include <cstdint>
 
+#include "engine/values/opcodes.h"
 #include "engine/values/value_cells.h"
-
-enum Opcode : int {
-#define X(number, handler, debug_rejected, construct) OP_##handler##_##number = number,
-#include "engine/values/opcodes.def"
-#undef X
-};
-
-constexpr int OPCODE_FIRST = 100;
-constexpr int OPCODE_TABLE_SIZE = 129;  // opcodes 100-228
 
 // A handler takes the address of its Operation cell and returns a value handle.
 using OpcodeHandler = ValueHandle (*)(uint8_t* operation);
@@ -24,10 +16,10 @@ extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS;
 #endif
 
 // Every handler of the opcode list, declared once.
-#define X(number, handler, debug_rejected, construct) ValueHandle handler(uint8_t* operation);
+#define X(number, name, handler, fewest, most, operands, place, stop, debug_refused, level) \
+    ValueHandle handler(uint8_t* operation);
 #include "engine/values/opcodes.def"
 #undef X
-ValueHandle reject_in_debug_eval(uint8_t* operation);
 
 // The value of a compiled expression: a value something else holds, or a new temporary
 // that the caller disposes of with free_if_unreferenced when it does not store it.

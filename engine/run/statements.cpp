@@ -9,15 +9,12 @@
 #include "engine/values/name_table.h"
 #include "engine/run/operand_guard.h"
 #include "engine/run/scopes.h"
+#include "engine/values/opcodes.h"
 
 uint32_t pending_signal = 0;
 
 namespace {
 
-constexpr int BREAK_OPCODE = 156;
-constexpr int CONTINUE_OPCODE = 157;
-constexpr int RETURN_OPCODE = 158;
-constexpr int ASSIGN_OPCODE = 123;
 
 bool test_condition(ValueHandle condition)
 {
@@ -28,11 +25,11 @@ bool test_condition(ValueHandle condition)
 // The value that break, continue or return carries, and the frame it lands on.
 uint32_t prepare_signal(uint8_t* op, int opcode, int32_t* target)
 {
-    if (opcode == BREAK_OPCODE) {
+    if (opcode == OP_BREAK) {
         *target = find_jump_target(JUMP_BREAK);
         return BREAK_SIGNAL;
     }
-    if (opcode == CONTINUE_OPCODE) {
+    if (opcode == OP_CONTINUE) {
         *target = find_jump_target(JUMP_CONTINUE);
         return CONTINUE_SIGNAL;
     }
@@ -139,7 +136,7 @@ void run_statement(ValueHandle statement)
     if (value_type(statement) == TYPE_OPERATION) {
         uint8_t* op = cell_ptr(statement);
         int opcode = op[3];
-        if (opcode >= BREAK_OPCODE && opcode <= RETURN_OPCODE) {
+        if (opcode >= OP_BREAK && opcode <= OP_RETURN) {
             running_module = op[1] & 0x7F;
             running_position = load_u32(op + 12) & 0x7FFFFFFF;
             complete_with_signal(op, opcode);
@@ -224,7 +221,7 @@ ValueHandle run_var(uint8_t* op)
         ValueHandle value = VALUE_UNDEFINED;
         if (value_type(operand) == TYPE_NAME) {
             name = operand & VAR_NAME_MASK;
-        } else if (value_type(operand) == TYPE_OPERATION && cell_ptr(operand)[3] == ASSIGN_OPCODE) {
+        } else if (value_type(operand) == TYPE_OPERATION && cell_ptr(operand)[3] == OP_ASSIGN) {
             uint8_t* assign = cell_ptr(operand);
             name = operation_operand(assign, 0) & VAR_NAME_MASK;
             value = add_ref(evaluate(operation_operand(assign, 1)));
@@ -286,21 +283,21 @@ ValueHandle run_throw(uint8_t* op)
 ValueHandle run_break(uint8_t* op)
 {
     int32_t target;
-    uint32_t value = prepare_signal(op, BREAK_OPCODE, &target);
+    uint32_t value = prepare_signal(op, OP_BREAK, &target);
     jump_to_frame(target, value);
 }
 
 ValueHandle run_continue(uint8_t* op)
 {
     int32_t target;
-    uint32_t value = prepare_signal(op, CONTINUE_OPCODE, &target);
+    uint32_t value = prepare_signal(op, OP_CONTINUE, &target);
     jump_to_frame(target, value);
 }
 
 ValueHandle run_return(uint8_t* op)
 {
     int32_t target;
-    uint32_t value = prepare_signal(op, RETURN_OPCODE, &target);
+    uint32_t value = prepare_signal(op, OP_RETURN, &target);
     jump_to_frame(target, value);
 }
 

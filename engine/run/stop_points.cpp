@@ -1,31 +1,59 @@
-// The stop-point opcode list and the fill of stop_point_flags from it.
+// The stop-point opcode list, made from the stop column of the opcode rows, and the fill of
+// stop_point_flags from it.
 #include "engine/run/stop_points.h"
 
+#include <array>
 #include <cstring>
 
+#include "engine/values/opcodes.h"
 #include "engine/values/value_cells.h"
 
-// 101-104, 123-131, 139, 141-143, 147-154, 156-158, 160, 162-167, 169-227: 94 opcodes.
-const uint8_t STOP_POINT_OPCODES[] = {
-    101, 102, 103, 104,
-    123, 124, 125, 126, 127, 128, 129, 130, 131,
-    139,
-    141, 142, 143,
-    147, 148, 149, 150, 151, 152, 153, 154,
-    156, 157, 158,
-    160,
-    162, 163, 164, 165, 166, 167,
-    169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187,
-    188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206,
-    207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225,
-    226, 227,
-    0,
-};
-static_assert(sizeof STOP_POINT_OPCODES == 94 + 1);
+namespace {
+
+constexpr int stop_point_index(int opcode) { return (opcode + 28) & 0x7F; }
+
+constexpr int count_stop_points()
+{
+    int n = 0;
+    for (const OpcodeFacts& row : OPCODE_FACTS)
+        n += row.stop_point ? 1 : 0;
+    return n;
+}
+constexpr int STOP_POINT_COUNT = count_stop_points();
+// 101-104, 123-131, 139, 141-143, 147-154, 156-158, 160, 162-167, 169-227.
+static_assert(STOP_POINT_COUNT == 94);
+
+// The flag table has 128 entries for 129 opcodes, so 228 shares the entry of 100: both rows
+// must say the same.
+constexpr bool shared_flags_agree()
+{
+    for (int a = OPCODE_FIRST; a <= OPCODE_LAST; a++)
+        for (int b = a + 1; b <= OPCODE_LAST; b++)
+            if (stop_point_index(a) == stop_point_index(b) && opcode_facts(a).stop_point != opcode_facts(b).stop_point)
+                return false;
+    return true;
+}
+static_assert(shared_flags_agree(), "opcodes sharing a stop_point_flags entry are both stop points or neither");
+
+constexpr std::array<uint8_t, STOP_POINT_COUNT + 1> build_stop_point_opcodes()
+{
+    std::array<uint8_t, STOP_POINT_COUNT + 1> list{};
+    int n = 0;
+    for (int opcode = OPCODE_FIRST; opcode <= OPCODE_LAST; opcode++)
+        if (opcode_facts(opcode).stop_point)
+            list[n++] = static_cast<uint8_t>(opcode);
+    list[n] = 0;
+    return list;
+}
+constexpr std::array<uint8_t, STOP_POINT_COUNT + 1> STOP_POINT_LIST = build_stop_point_opcodes();
+
+}  // namespace
+
+const uint8_t* const STOP_POINT_OPCODES = STOP_POINT_LIST.data();
 
 void fill_stop_point_flags()
 {
     std::memset(stop_point_flags, 0, sizeof stop_point_flags);
     for (const uint8_t* op = STOP_POINT_OPCODES; *op != 0; op++)
-        stop_point_flags[(*op + 28) & 0x7F] = 1;
+        stop_point_flags[stop_point_index(*op)] = 1;
 }

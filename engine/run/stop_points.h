@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-// Zero-ended list of opcodes.
-extern const uint8_t STOP_POINT_OPCODES[];
+// Zero-ended list of the opcodes whose rows mark them stop points, in opcode order.
+extern const uint8_t* const STOP_POINT_OPCODES;
 
 // Clears stop_point_flags and sets the entry of every listed opcode.
 void fill_stop_point_flags();

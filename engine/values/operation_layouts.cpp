@@ -1,127 +1,22 @@
-// The operand layout of every opcode the compiler builds and of the storage lists some of
-// them name, and the walk over an Operation's words that follows them. The evaluator reads
-// these words by position; this table is the one description of what each position holds.
+// The operand layout of every opcode, taken from its row in opcodes.def, the layout of the
+// storage lists some of them name, and the walk over an Operation's words that follows them.
+// The evaluator reads these words by position; the rows and LIST_SHAPES are the one
+// description of what each position holds.
 #include "engine/values/operation_layouts.h"
 
 #include <array>
 #include <cstring>
 
+#include "engine/values/opcodes.h"
 #include "engine/values/raw_memory.h"
 
 namespace {
 
-// Operand letters: v value handle, n name id, r raw integer; an upper-case letter is the
+// An opcode's operand layout is its row's fewest, most and operands (OPCODE_FACTS). Operand
+// letters: v value handle, n name id, r raw integer; an upper-case letter is the
 // StorageHandle of a list of the shape of that letter (LIST_SHAPES). The last letter stands
 // for every further operand.
-struct OperationLayout {
-    uint8_t opcode;
-    uint8_t fewest;  // operand counts the compiler makes
-    int32_t most;
-    const char* operands;
-};
-
-constexpr int32_t ANY_COUNT = 0x7FFFFFFF;  // a block holds any number of statements
-
-constexpr OperationLayout OPERATION_LAYOUTS[] = {
-    {100, 0, 254, "v"},     // not produced
-    {101, 1, 1, "v"},       // x++
-    {102, 1, 1, "v"},       // x--
-    {103, 1, 1, "v"},       // ++x
-    {104, 1, 1, "v"},       // --x
-    {105, 1, 1, "v"},       // typeof
-    {106, 2, 2, "vn"},      // instanceof: value, the constructor's name
-    {107, 1, 1, "v"},       // !
-    {108, 2, 254, "v"},     // &&, a run of operands
-    {109, 2, 254, "v"},     // ||
-    {110, 2, 2, "v"},       // ==
-    {111, 2, 2, "v"},       // ===
-    {112, 2, 2, "v"},       // !=
-    {113, 2, 2, "v"},       // !==
-    {114, 2, 2, "v"},       // >=
-    {115, 2, 2, "v"},       // >
-    {116, 2, 2, "v"},       // <=
-    {117, 2, 2, "v"},       // <
-    {118, 2, 254, "v"},     // +
-    {119, 2, 254, "v"},     // -
-    {120, 2, 254, "v"},     // *
-    {121, 2, 254, "v"},     // /
-    {122, 2, 254, "v"},     // %
-    {123, 2, 2, "v"},       // =, also a named function {name id, function}
-    {124, 2, 2, "v"},       // +=
-    {125, 2, 2, "v"},       // -=
-    {126, 2, 2, "v"},       // *=
-    {127, 2, 2, "v"},       // /=
-    {128, 2, 2, "v"},       // %=
-    {129, 2, 2, "v"},       // &=
-    {130, 2, 2, "v"},       // |=
-    {131, 2, 2, "v"},       // ^=
-    {132, 2, 254, "v"},     // &
-    {133, 2, 254, "v"},     // |
-    {134, 2, 254, "v"},     // ^
-    {135, 1, 1, "v"},       // ~
-    {136, 2, 2, "v"},       // <<
-    {137, 2, 2, "v"},       // >>
-    {138, 2, 2, "v"},       // >>>
-    {139, 3, 3, "v"},       // ? :
-    {140, 0, 254, "v"},     // not produced
-    {141, 1, 254, "v"},     // var: names and `=` Operations
-    {142, 1, 254, "v"},     // let
-    {143, 1, 254, "v"},     // const
-    {144, 2, 2, "v"},       // a[i]
-    {145, 2, 2, "v"},       // a.b: the member is a name id, or what follows the '.' otherwise
-    {146, 0, 254, "v"},     // not produced
-    {147, 2, 3, "v"},       // if
-    {148, 2, 2, "v"},       // while
-    {149, 2, 2, "v"},       // do ... while
-    {150, 3, 3, "Frv"},     // for (;;): clause list, (k << 16) | m, body
-    {151, 4, 4, "nvvr"},    // for ... of: name, iterable, body, declaration kind
-    {152, 4, 4, "nvvr"},    // for ... in
-    {153, 2, 3, "vCv"},     // try: block, catch list or 0, finally block
-    {154, 1, 1, "v"},       // throw
-    {155, 0, ANY_COUNT, "v"},  // block
-    {156, 0, 0, "v"},       // break
-    {157, 0, 0, "v"},       // continue
-    {158, 0, 1, "v"},       // return
-    {159, 0, 254, "v"},     // ( ... )
-    {160, 2, 2, "vA"},      // call: callee, argument list
-    {161, 2, 2, "v"},       // **
-    {162, 2, 2, "v"},       // select
-    {163, 2, 2, "v"},       // selectHash
-    {164, 3, 3, "v"},       // selectToFront
-    {165, 3, 3, "v"},       // selectHashToFront
-    {166, 2, 3, "v"},       // execute
-    {167, 3, 3, "v"},       // openDb
-    {168, 2, 2, "v"},       // selectExists
-    {169, 1, 2, "v"},       // sendToFront
-    {170, 4, 4, "vTSr"},    // switch: subject, case table, statement list, default flag
-    {171, 1, 1, "v"},       // Number, made only for one call
-    {172, 1, 1, "v"},       // String, made only for one call
-    {173, 1, 1, "v"},       // decodeURI
-    {174, 1, 1, "v"},       // decodeURIComponent
-    {175, 1, 1, "v"},       // encodeURI
-    {176, 1, 1, "v"},       // encodeURIComponent
-    {177, 1, 1, "v"},       // parseFloat
-    {178, 0, 2, "v"},       // parseInt
-    {179, 1, 1, "v"},       // eval
-    {180, 1, 2, "v"},       // closeDb
-    {181, 3, 254, "v"},     // selectInto
-    {182, 1, 2, "v"},       // RegExp(...)
-    {183, 2, 2, "nA"},      // new: the constructor's name, argument list
-    {184, 1, 2, "v"},       // Exception(...)
-    {185, 0, 7, "v"},       // Date, made only for one call
-    {186, 0, 1, "v"},       // Integer(...)
-    {187, 0, 1, "v"},       // Float(...)
-    {188, 1, 2, "v"},       // Error(...)
-    {189, 0, 254, "v"},     // Array(...)
-    {190, 0, 254, "v"},     // not produced
-    {191, 1, 1, "v"},       // alertToFront
-    {192, 3, 3, "v"},       // record_map
-    {193, 2, 3, "v"},       // record_hash
-    {194, 3, 4, "v"},       // sql_aggregate
-};
-constexpr int FIRST_OPCODE = 100;
-constexpr int LAST_OPCODE = 228;  // 195-228 have no construct; their handler refuses them
-constexpr OperationLayout NO_CONSTRUCT_LAYOUT = {0, 0, 254, "v"};
+constexpr int32_t ANY_COUNT = ANY_OPERAND_COUNT;  // lists too may hold any number of items
 
 // Where the number of a list's repeated items comes from.
 enum class ItemCount : uint8_t {
@@ -152,14 +47,6 @@ constexpr ListShape LIST_SHAPES[] = {
     {'S', "", "v", ItemCount::CASE_STATEMENTS, ANY_COUNT, false},   // switch: the statements of all cases
 };
 
-constexpr bool has_layout_row(int opcode)
-{
-    for (const OperationLayout& row : OPERATION_LAYOUTS)
-        if (row.opcode == opcode)
-            return true;
-    return false;
-}
-
 constexpr bool letter_is_known(char c)
 {
     if (c == 'v' || c == 'n' || c == 'r')
@@ -172,11 +59,9 @@ constexpr bool letter_is_known(char c)
 
 constexpr bool layouts_are_well_formed()
 {
-    int previous = 0;
-    for (const OperationLayout& row : OPERATION_LAYOUTS) {
-        if (row.opcode <= previous || row.operands[0] == 0 || row.fewest > row.most)
-            return false;  // one row per opcode, in order
-        previous = row.opcode;
+    for (const OpcodeFacts& row : OPCODE_FACTS) {
+        if (row.operands[0] == 0 || row.fewest > row.most)
+            return false;
         int letters = 0;
         while (row.operands[letters])
             letters++;
@@ -202,22 +87,6 @@ constexpr bool layouts_are_well_formed()
     return true;
 }
 static_assert(layouts_are_well_formed());
-
-#define X(number, handler, debug_rejected, construct) \
-    static_assert(has_layout_row(number), "opcode " #number " (" construct ") has no operand layout");
-#include "engine/values/opcodes.def"
-#undef X
-
-constexpr std::array<const OperationLayout*, LAST_OPCODE - FIRST_OPCODE + 1> build_layout_index()
-{
-    std::array<const OperationLayout*, LAST_OPCODE - FIRST_OPCODE + 1> index{};
-    for (auto& entry : index)
-        entry = &NO_CONSTRUCT_LAYOUT;
-    for (const OperationLayout& row : OPERATION_LAYOUTS)
-        index[row.opcode - FIRST_OPCODE] = &row;
-    return index;
-}
-constexpr auto LAYOUT_INDEX = build_layout_index();
 
 WordKind kind_of(char letter)
 {
@@ -292,9 +161,9 @@ bool walk_list(const ListShape& shape, StorageHandle list, const uint8_t* operan
 bool walk_operation(const uint8_t* cell, OperationWalker& walker)
 {
     int opcode = cell[3];
-    if (opcode < FIRST_OPCODE || opcode > LAST_OPCODE)
+    if (opcode < OPCODE_FIRST || opcode > OPCODE_LAST)
         return false;
-    const OperationLayout& layout = *LAYOUT_INDEX[opcode - FIRST_OPCODE];
+    const OpcodeFacts& layout = opcode_facts(opcode);
     int64_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
     if (n < layout.fewest || n > layout.most)
         return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/values/errors.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/operation_layouts.h"
 
 int loading_module = 0;
@@ -381,7 +382,7 @@ ValueHandle make_operation(int opcode, int32_t n, const ValueHandle* operands, u
     uint8_t* cell = alloc_cell(TYPE_OPERATION, &handle, 0);
     cell[3] = static_cast<uint8_t>(opcode);
     cell[1] = static_cast<uint8_t>(loading_module | (stop_point_flags[(opcode + 28) & 0x7F] ? compile_mark : 0x80));
-    if (opcode == BLOCK_OPCODE && n >= 255) {
+    if (opcode == OP_BLOCK && n >= 255) {
         cell[2] = 255;
         store_i32(cell + 12, n);
     } else {

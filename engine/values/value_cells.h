@@ -131,7 +131,6 @@ void release_pair_values(StorageHandle list, int32_t n);
 extern int loading_module;           // the module being compiled, 0-127
 extern uint8_t compile_mark;         // 0x80 while run-time texts are compiled
 extern uint8_t stop_point_flags[128];  // index (opcode + 28) & 0x7F
-constexpr int BLOCK_OPCODE = 155;
 
 ValueHandle make_operation(int opcode, int32_t n, const ValueHandle* operands, uint32_t position);
 ValueHandle make_object(const uint32_t* records, int32_t n);

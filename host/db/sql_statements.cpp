@@ -12,6 +12,7 @@
 #include "engine/values/name_table.h"
 #include "engine/run/operand_guard.h"
 #include "engine/compile/precedence.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/snippet.h"
 #include "engine/compile/source_scanner.h"
 #include "engine/compile/tokenizer.h"
@@ -25,7 +26,6 @@ constexpr int32_t WORD_LIMIT = 200;
 constexpr int32_t WORD_READ_LIMIT = 204;
 constexpr int MARKER_LIMIT = 255;
 constexpr int GROUP_VALUE_LIMIT = 256;
-constexpr int SEQUENCE_OPCODE = 159;
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -95,7 +95,7 @@ ValueHandle compile_marker_group(char* open, char** end)
         raise_parse_error(1135, "ステートメント不正 ('%s') in %.1s%s", left.c_str(), "{", after.c_str());
     }
     *end = close + 1;
-    return make_operation(SEQUENCE_OPCODE, count, values, running_position);
+    return make_operation(OP_SEQUENCE, count, values, running_position);
 }
 
 void ensure_slots(BindBuffer* buffer, int32_t slots)

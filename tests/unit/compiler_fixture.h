@@ -11,6 +11,7 @@
 #include "engine/compile/module_compiler.h"
 #include "engine/values/name_table.h"
 #include "engine/compile/source_scanner.h"
+#include "engine/values/opcodes.h"
 #include "tests/unit/engine_fixture.h"
 
 class CompilerTest : public EngineTest {
@@ -144,21 +145,21 @@ public:
         for (int32_t i = 0; i < n; i++) {
             uint32_t v = operand(i);
             std::string text;
-            if ((opcode == 160 || opcode == 183) && i == 1)
+            if ((opcode == OP_CALL || opcode == OP_NEW) && i == 1)
                 text = argument_list(v);
-            else if (opcode == 150 && i == 0)
+            else if (opcode == OP_FOR && i == 0)
                 text = "{" + word_list(v, 0, static_cast<int32_t>((operand(1) >> 16) + 1 + (operand(1) & 0xFFFF))) + "}";
-            else if (opcode == 150 && i == 1)
+            else if (opcode == OP_FOR && i == 1)
                 text = std::to_string(v >> 16) + ":" + std::to_string(v & 0xFFFF);
-            else if ((opcode == 151 || opcode == 152) && i == 3)
+            else if ((opcode == OP_FOR_OF || opcode == OP_FOR_IN) && i == 3)
                 text = "kind" + std::to_string(v);
-            else if (opcode == 153 && i == 1)
+            else if (opcode == OP_TRY && i == 1)
                 text = v == 0 ? "0" : "{" + word_list(v, 0, 2) + "}";
-            else if (opcode == 170 && i == 1)
+            else if (opcode == OP_SWITCH && i == 1)
                 text = case_table(v);
-            else if (opcode == 170 && i == 2)
+            else if (opcode == OP_SWITCH && i == 2)
                 text = "{" + word_list(v, 0, static_cast<int32_t>(load_u32(storage_ptr(operand(1)) + 4))) + "}";
-            else if (opcode == 170 && i == 3)
+            else if (opcode == OP_SWITCH && i == 3)
                 text = std::to_string(v);
             else
                 text = dump(v);
@@ -214,19 +215,19 @@ inline void collect_reference_counts(ValueHandle h, std::vector<std::pair<std::s
         };
         for (int32_t i = 0; i < n; i++) {
             uint32_t v = operand(i);
-            if ((opcode == 160 || opcode == 183) && i == 1)
+            if ((opcode == OP_CALL || opcode == OP_NEW) && i == 1)
                 collect_word_counts(v, 1, load_i32(storage_ptr(v)), out);
-            else if (opcode == 150 && i == 0)
+            else if (opcode == OP_FOR && i == 0)
                 collect_word_counts(v, 0, static_cast<int32_t>((operand(1) >> 16) + 1 + (operand(1) & 0xFFFF)), out);
-            else if ((opcode == 150 && i == 1) || ((opcode == 151 || opcode == 152) && i == 3) || (opcode == 170 && i == 3))
+            else if ((opcode == OP_FOR && i == 1) || ((opcode == OP_FOR_OF || opcode == OP_FOR_IN) && i == 3) || (opcode == OP_SWITCH && i == 3))
                 continue;
-            else if (opcode == 153 && i == 1)
+            else if (opcode == OP_TRY && i == 1)
                 continue;  // the catch list's entries take no reference
-            else if (opcode == 170 && i == 1) {
+            else if (opcode == OP_SWITCH && i == 1) {
                 const uint8_t* pairs = storage_ptr(v);
                 for (uint32_t k = 2; k < load_u32(pairs); k++)
                     collect_reference_counts(load_u32(pairs + 8 * k), out);
-            } else if (opcode == 170 && i == 2)
+            } else if (opcode == OP_SWITCH && i == 2)
                 collect_word_counts(v, 0, static_cast<int32_t>(load_u32(storage_ptr(operand(1)) + 4)), out);
             else
                 collect_reference_counts(v, out);

@@ -4,6 +4,7 @@
 
 #include "builtins/date_value.h"
 #include "engine/run/evaluator.h"
+#include "engine/values/opcodes.h"
 #include "tests/unit/engine_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ ValueHandle date_operation(int32_t n)
     ValueHandle operands[8];
     for (int32_t i = 0; i < n; i++)
         operands[i] = make_integer(i == 0 ? 2024 : 1);
-    return make_operation(185, n, operands, 0);
+    return make_operation(OP_DATE, n, operands, 0);
 }
 
 TEST_F(DateConstruct, MoreThanSevenArgumentsRaise5525)

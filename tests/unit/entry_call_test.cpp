@@ -27,7 +27,7 @@ protected:
 TEST_F(EntryCall, OneCallUpToTheFirstSemicolon)
 {
     EXPECT_EQ(compiled("main(1); other()"), compiled("main(1)"));
-    EXPECT_NE(compiled("main(1)").find("160"), std::string::npos);
+    EXPECT_EQ(compiled("main(1)").rfind("(" + std::to_string(OP_CALL) + " main ", 0), 0u);
     EXPECT_EQ(compiled("  \n "), "none");
 }
 

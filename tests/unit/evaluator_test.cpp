@@ -10,6 +10,7 @@
 #include "engine/run/evaluator.h"
 #include "engine/run/scopes.h"
 #include "engine/run/value_place.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/value_text.h"
 #include "tests/unit/compiler_fixture.h"
 
@@ -86,11 +87,11 @@ TEST_F(EngineTest, EveryOpcodeSlotHoldsAHandler)
     for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
         EXPECT_NE(OPCODE_HANDLERS[i], nullptr) << "opcode " << i + OPCODE_FIRST;
     entry_call_running = 1;
-    EXPECT_EQ(code_of(raise_of(195)), "1860");   // no construct: refused in both tables
-    EXPECT_EQ(code_of(raise_of(228)), "1860");
-    EXPECT_EQ(code_of(raise_of(190)), "2015");   // Hash is no converter
-    EXPECT_EQ(OPCODE_HANDLERS[100 - OPCODE_FIRST], OPCODE_HANDLERS[140 - OPCODE_FIRST]);
-    EXPECT_EQ(OPCODE_HANDLERS[184 - OPCODE_FIRST], OPCODE_HANDLERS[188 - OPCODE_FIRST]);
+    EXPECT_EQ(code_of(raise_of(OP_RESERVED_195)), "1860");   // no construct: refused in both tables
+    EXPECT_EQ(code_of(raise_of(OP_RESERVED_228)), "1860");
+    EXPECT_EQ(code_of(raise_of(OP_HASH)), "2015");   // Hash is no converter
+    EXPECT_EQ(OPCODE_HANDLERS[OP_NO_OPERATION - OPCODE_FIRST], OPCODE_HANDLERS[OP_COLON - OPCODE_FIRST]);
+    EXPECT_EQ(OPCODE_HANDLERS[OP_EXCEPTION - OPCODE_FIRST], OPCODE_HANDLERS[OP_ERROR - OPCODE_FIRST]);
     entry_call_running = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/run/completion.h"
 #include "engine/run/scopes.h"
 #include "engine/run/evaluator.h"
+#include "engine/values/opcodes.h"
 #include "tests/unit/script_fixture.h"
 
 namespace {
@@ -126,18 +127,18 @@ TEST_F(GlobalFunctions, GuardsOfTheHandlers)
     uint8_t* words;
     StorageHandle no_arguments = alloc_storage(4, &words);
     store_i32(words, 0);
-    ValueHandle member = make_operation(145, 2, two, 0);
+    ValueHandle member = make_operation(OP_MEMBER, 2, two, 0);
     ValueHandle new_member[2] = {member, no_arguments};
     const struct {
         ValueHandle operation;
         const char* code;
         std::string message;
     } cases[] = {
-        {make_operation(186, 2, two, 0), "2375", "引数の個数不正"},
-        {make_operation(187, 2, two, 0), "2380", "引数の個数不正"},
-        {make_operation(188, 0, nullptr, 0), "2360", "例外ステートメント不正"},
-        {make_operation(184, 0, nullptr, 0), "2360", "例外ステートメント不正"},
-        {make_operation(183, 2, new_member, 0), "2365", "newステートメント不正"},
+        {make_operation(OP_INTEGER, 2, two, 0), "2375", "引数の個数不正"},
+        {make_operation(OP_FLOAT, 2, two, 0), "2380", "引数の個数不正"},
+        {make_operation(OP_ERROR, 0, nullptr, 0), "2360", "例外ステートメント不正"},
+        {make_operation(OP_EXCEPTION, 0, nullptr, 0), "2360", "例外ステートメント不正"},
+        {make_operation(OP_NEW, 2, new_member, 0), "2365", "newステートメント不正"},
     };
     for (const auto& c : cases) {
         ScriptJump jump = expect_jump([&] { evaluate(c.operation); });

@@ -7,6 +7,7 @@
 #include "engine/run/evaluator.h"
 #include "engine/values/global_variables.h"
 #include "engine/run/scopes.h"
+#include "engine/values/opcodes.h"
 #include "host/module_image.h"
 #include "tests/image_writer/module_image_writer.h"
 #include "tests/unit/engine_fixture.h"
@@ -74,7 +75,7 @@ Bytes names_payload()
 }
 
 // Three cells: the string "hi" (text in page 0), the integer 42, and greeting + 42.
-std::vector<Bytes> sample_sections(uint32_t opcode = 118, int32_t string_length = 2)
+std::vector<Bytes> sample_sections(uint32_t opcode = OP_ADD, int32_t string_length = 2)
 {
     uint8_t cells[48] = {};
     cells[0] = 0x19;
@@ -206,7 +207,7 @@ TEST_F(ModuleImage, MalformedImagesAreRefusedWithNothingPlaced)
     std::vector<Bytes> base = sample_sections();
     std::vector<std::vector<uint8_t>> images = {
         image_of(sample_sections(99)),                                      // opcode outside the table
-        image_of(sample_sections(118, 9000)),                               // text beyond the pages
+        image_of(sample_sections(OP_ADD, 9000)),                               // text beyond the pages
         with(base, 5, section(IMAGE_CELL_REFS_IN_CELLS, 1, Bytes().u32(12))),  // position past the cells
         with(base, 7, section(IMAGE_CODE, 1, Bytes().u32(0x09000007))),     // code outside the cells
         with(base, 7, section(IMAGE_CODE, 1, Bytes().u32(0x08000000))),     // a handle of the wrong type
@@ -267,24 +268,24 @@ TEST_F(ModuleImage, OperationWordsAreCheckedByTheirOpcodesLayout)
         std::vector<uint8_t> image;
         bool placed;
     } cases[] = {
-        {"call with its argument list", operation_image(160, {I, 0}, {1, I}), true},
-        {"argument count past the page", operation_image(160, {I, 0}, {2000, I}), false},
-        {"255 arguments", operation_image(160, {I, 0}, arguments(255)), true},
-        {"more arguments than a call takes", operation_image(160, {I, 0}, arguments(256)), false},
-        {"argument outside the cells", operation_image(160, {I, 0}, {1, I + 5}), false},
-        {"argument list outside the pages", operation_image(160, {I, 0x400}, {1, I}), false},
-        {"for with its clause list and (k << 16) | m", operation_image(150, {0, 0, 0}, {I, I, I, 0, 0x10001, I}, 3), true},
-        {"for clauses past the page", operation_image(150, {0, 0, 0}, {I, I, I, 0, 0xFFFF0000, I}, 3), false},
-        {"for ... of with its raw kind", operation_image(151, {0, 0, 0, 0}, {20, I, I, 2}, 0), true},
-        {"try without catch", operation_image(153, {I, 0}, {0}), true},
-        {"try with its catch list", operation_image(153, {I, 1}, {0, 20, I, 0}), true},
-        {"catch name that is no name", operation_image(153, {I, 1}, {0, I, I, 0}), false},
-        {"catch list past the page", operation_image(153, {I, 1023}, {0, 20, I, 0}), false},
-        {"switch with its case table", operation_image(170, {0, 0, 0, 0}, {3, 1, 0, 0, I, 0, I, I, 0, 6, 1}, 7), true},
-        {"switch statements past the page", operation_image(170, {0, 0, 0, 0}, {3, 5000, 0, 0, I, 0, I, I, 0, 6, 1}, 7), false},
-        {"case table without its head", operation_image(170, {0, 0, 0, 0}, {1, 1, 0, 0, I, 0, I, I, 0, 6, 1}, 7), false},
-        {"? : with two operands", operation_image(139, {I, I}, {0}), false},
-        {"opcode outside the list", operation_image(229, {I}, {0}), false},
+        {"call with its argument list", operation_image(OP_CALL, {I, 0}, {1, I}), true},
+        {"argument count past the page", operation_image(OP_CALL, {I, 0}, {2000, I}), false},
+        {"255 arguments", operation_image(OP_CALL, {I, 0}, arguments(255)), true},
+        {"more arguments than a call takes", operation_image(OP_CALL, {I, 0}, arguments(256)), false},
+        {"argument outside the cells", operation_image(OP_CALL, {I, 0}, {1, I + 5}), false},
+        {"argument list outside the pages", operation_image(OP_CALL, {I, 0x400}, {1, I}), false},
+        {"for with its clause list and (k << 16) | m", operation_image(OP_FOR, {0, 0, 0}, {I, I, I, 0, 0x10001, I}, 3), true},
+        {"for clauses past the page", operation_image(OP_FOR, {0, 0, 0}, {I, I, I, 0, 0xFFFF0000, I}, 3), false},
+        {"for ... of with its raw kind", operation_image(OP_FOR_OF, {0, 0, 0, 0}, {20, I, I, 2}, 0), true},
+        {"try without catch", operation_image(OP_TRY, {I, 0}, {0}), true},
+        {"try with its catch list", operation_image(OP_TRY, {I, 1}, {0, 20, I, 0}), true},
+        {"catch name that is no name", operation_image(OP_TRY, {I, 1}, {0, I, I, 0}), false},
+        {"catch list past the page", operation_image(OP_TRY, {I, 1023}, {0, 20, I, 0}), false},
+        {"switch with its case table", operation_image(OP_SWITCH, {0, 0, 0, 0}, {3, 1, 0, 0, I, 0, I, I, 0, 6, 1}, 7), true},
+        {"switch statements past the page", operation_image(OP_SWITCH, {0, 0, 0, 0}, {3, 5000, 0, 0, I, 0, I, I, 0, 6, 1}, 7), false},
+        {"case table without its head", operation_image(OP_SWITCH, {0, 0, 0, 0}, {1, 1, 0, 0, I, 0, I, I, 0, 6, 1}, 7), false},
+        {"? : with two operands", operation_image(OP_CONDITIONAL, {I, I}, {0}), false},
+        {"opcode outside the list", operation_image(OPCODE_LAST + 1, {I}, {0}), false},
     };
     set_module_path(0, "ops.jo");
     for (const auto& c : cases) {
@@ -412,21 +413,21 @@ TEST_F(WrittenImage, CodeThatReachesItselfIsRefused)
     } cases[] = {
         {"an operand that is its own Operation", "var x = 1 + 2;",
          [](WrittenImage& t) {
-             int32_t add = t.find_cell(TYPE_OPERATION, 118);
+             int32_t add = t.find_cell(TYPE_OPERATION, OP_ADD);
              store_u32(t.cell(add) + 4, t.handle_of(add));
          }},
         {"an inner Operation naming the outer one", "var x = (1 + 2) * 3;",
          [](WrittenImage& t) {
-             store_u32(t.cell(t.find_cell(TYPE_OPERATION, 118)) + 8, t.handle_of(t.find_cell(TYPE_OPERATION, 120)));
+             store_u32(t.cell(t.find_cell(TYPE_OPERATION, OP_ADD)) + 8, t.handle_of(t.find_cell(TYPE_OPERATION, OP_MULTIPLY)));
          }},
         {"a call argument naming its call", "var x = f(1, 2);",
          [](WrittenImage& t) {
-             int32_t call = t.find_cell(TYPE_OPERATION, 160);
+             int32_t call = t.find_cell(TYPE_OPERATION, OP_CALL);
              store_u32(t.storage(load_u32(t.cell(call) + 8)) + 4, t.handle_of(call));
          }},
         {"a function body naming its function", "function f() { return 1; }",
          [](WrittenImage& t) {
-             int32_t ret = t.find_cell(TYPE_OPERATION, 158);
+             int32_t ret = t.find_cell(TYPE_OPERATION, OP_RETURN);
              store_u32(t.cell(ret) + 4, t.handle_of(t.find_cell(TYPE_FUNCTION)));
          }},
         {"an Array literal holding itself", "var a = [1, 2];",
@@ -483,14 +484,14 @@ TEST_F(WrittenImage, NamesAndStorageAreTheImagesOwn)
         std::function<void(WrittenImage&)> change;
     } cases[] = {
         {"a variable name past the name table", "x = 1;",
-         [](WrittenImage& t) { store_u32(t.cell(t.find_cell(TYPE_OPERATION, 123)) + 4, 5000); }},
+         [](WrittenImage& t) { store_u32(t.cell(t.find_cell(TYPE_OPERATION, OP_ASSIGN)) + 4, 5000); }},
         {"an object's class name past the name table", "var o = {a: 1};",
          [](WrittenImage& t) { store_u32(t.cell(t.find_cell(TYPE_OBJECT)) + 12, 5000); }},
         {"a member key past the name table", "var o = {a: 1};",
          [](WrittenImage& t) { store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_OBJECT)) + 8)), 5000); }},
         {"a parameter that is a cell", "function f(a) { var b; return a; }",
          [](WrittenImage& t) {
-             store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_FUNCTION)) + 8)), t.handle_of(t.find_cell(TYPE_OPERATION, 158)));
+             store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_FUNCTION)) + 8)), t.handle_of(t.find_cell(TYPE_OPERATION, OP_RETURN)));
          }},
         {"a hoisted local past the name table", "function f(a) { var b; return a; }",
          [](WrittenImage& t) { store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_FUNCTION)) + 8)) + 4, 5000); }},
@@ -498,7 +499,7 @@ TEST_F(WrittenImage, NamesAndStorageAreTheImagesOwn)
          [](WrittenImage& t) {
              uint8_t* function = t.cell(t.find_cell(TYPE_FUNCTION));
              uint32_t entry = load_u32(t.storage(load_u32(function + 8)));
-             t.cell(static_cast<int32_t>(entry & 0xFF))[3] = 118;
+             t.cell(static_cast<int32_t>(entry & 0xFF))[3] = OP_ADD;
          }},
         {"two Arrays growing into one storage", "var a = [1], b = [2];",
          [](WrittenImage& t) {
@@ -506,7 +507,7 @@ TEST_F(WrittenImage, NamesAndStorageAreTheImagesOwn)
          }},
         {"an Array growing into an argument list", "var a = [1]; f(1, 2);",
          [](WrittenImage& t) {
-             store_u32(t.cell(t.find_cell(TYPE_ARRAY)) + 4, load_u32(t.cell(t.find_cell(TYPE_OPERATION, 160)) + 8));
+             store_u32(t.cell(t.find_cell(TYPE_ARRAY)) + 4, load_u32(t.cell(t.find_cell(TYPE_OPERATION, OP_CALL)) + 8));
          }},
     };
     for (const auto& c : cases) {

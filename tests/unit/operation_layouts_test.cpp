@@ -2,6 +2,7 @@
 // kinds the evaluator reads them as, and every Operation the compiler makes fits its layout.
 #include <string>
 
+#include "engine/values/opcodes.h"
 #include "engine/values/operation_layouts.h"
 #include "engine/compile/statement_compiler.h"
 #include "tests/unit/compiler_fixture.h"
@@ -141,9 +142,9 @@ TEST_F(OperationLayouts, EveryCompiledOperationFitsItsLayout)
         seen[cell[3]] = true;
     }
     // Every opcode the compiler builds took part; the rest are made at run time or never.
-    for (int opcode = 101; opcode <= 194; opcode++) {
-        bool not_compiled = opcode == 140 || opcode == 146 || opcode == 171 || opcode == 172 || opcode == 185 ||
-                            opcode == 190;
+    for (int opcode = OP_POSTFIX_INCREMENT; opcode <= OP_SQL_AGGREGATE; opcode++) {
+        bool not_compiled = opcode == OP_COLON || opcode == OP_COMMA || opcode == OP_NUMBER || opcode == OP_STRING ||
+                            opcode == OP_DATE || opcode == OP_HASH;
         EXPECT_EQ(seen[opcode], !not_compiled) << "opcode " << opcode;
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/stop_points.h"
+#include "engine/values/opcodes.h"
 #include "host/client_address.h"
 #include "host/command_line.h"
 #include "host/configuration.h"
@@ -75,9 +76,12 @@ TEST(StopPointFlags, SetExactlyForTheListedOpcodes)
     for (uint8_t flag : stop_point_flags)
         set += flag != 0;
     EXPECT_EQ(set, 94);
-    for (int op : {101, 104, 123, 131, 139, 141, 143, 147, 154, 156, 158, 160, 162, 167, 169, 227})
+    for (int op : {OP_POSTFIX_INCREMENT, OP_PREFIX_DECREMENT, OP_ASSIGN, OP_BIT_XOR_ASSIGN, OP_CONDITIONAL, OP_VAR,
+                   OP_CONST, OP_IF, OP_THROW, OP_BREAK, OP_RETURN, OP_CALL, OP_SELECT, OP_OPEN_DB, OP_SEND_TO_FRONT,
+                   OP_RESERVED_227})
         EXPECT_TRUE(stop_point_flags[(op + 28) & 0x7F]) << op;
-    for (int op : {100, 105, 122, 132, 138, 140, 144, 146, 155, 159, 161, 168, 228})
+    for (int op : {OP_NO_OPERATION, OP_TYPEOF, OP_MODULO, OP_BIT_AND, OP_UNSIGNED_SHIFT_RIGHT, OP_COLON, OP_INDEX,
+                   OP_COMMA, OP_BLOCK, OP_SEQUENCE, OP_POWER, OP_SELECT_EXISTS, OP_RESERVED_228})
         EXPECT_FALSE(stop_point_flags[(op + 28) & 0x7F]) << op;
 }
 
@@ -149,7 +153,7 @@ TEST_F(StartupTest, WholeOrderUpToTheFirstCatchPoint)
     EXPECT_EQ(client_address.address, 0xC0A80509u);
     EXPECT_EQ(var_items.items, (std::vector<std::string>{"'a':1", "'client_ip':'192.168.5.9'"}));
     EXPECT_EQ(names.count, PREDEFINED_NAME_COUNT);
-    EXPECT_TRUE(stop_point_flags[(OP_call_function_160 + 28) & 0x7F]);
+    EXPECT_TRUE(stop_point_flags[(OP_CALL + 28) & 0x7F]);
     EXPECT_EQ(control_stack.depth, 1);
     EXPECT_EQ(control_stack.frames[0].kind, CONTROL_CATCH);
 }

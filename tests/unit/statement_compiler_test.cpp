@@ -4,6 +4,7 @@
 
 #include "engine/compile/statement_compiler.h"
 #include "engine/compile/tokenizer.h"
+#include "engine/values/opcodes.h"
 #include "tests/unit/compiler_fixture.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(Statements, BlocksOf255OrMoreStatementsKeepTheirCount)
         HandleList list = {0, 0, 0, nullptr};
         compile_module(text.data(), 0, &list);
         const uint8_t* block = cell_ptr(list.items[0]);
-        EXPECT_EQ(block[3], 155);
+        EXPECT_EQ(block[3], OP_BLOCK);
         EXPECT_EQ(block[2], n < 255 ? n : 255);
         EXPECT_EQ(load_i32(block + 12), n < 255 ? 0 : n);
         free_handle_list(&list);

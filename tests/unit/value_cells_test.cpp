@@ -1,6 +1,7 @@
 // Value cells: handle layout, reference counts, freeing by kind and reuse order.
 #include <algorithm>
 
+#include "engine/values/opcodes.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_builders.h"
 
@@ -125,10 +126,10 @@ TEST_F(ValueCells, BlockOperationsKeepPositionOrCount)
     std::vector<ValueHandle> statements;
     for (int i = 0; i < 300; i++)
         statements.push_back(make_integer(i));
-    ValueHandle small = make_operation(BLOCK_OPCODE, 254, statements.data(), 0x00050003);
+    ValueHandle small = make_operation(OP_BLOCK, 254, statements.data(), 0x00050003);
     EXPECT_EQ(cell_ptr(small)[2], 254);
     EXPECT_EQ(load_u32(cell_ptr(small) + 12), 0x00050003u);
-    ValueHandle large = make_operation(BLOCK_OPCODE, 300, statements.data(), 0x00050003);
+    ValueHandle large = make_operation(OP_BLOCK, 300, statements.data(), 0x00050003);
     EXPECT_EQ(cell_ptr(large)[2], 255);
     EXPECT_EQ(load_i32(cell_ptr(large) + 12), 300);
     release_value(small);
@@ -140,18 +141,18 @@ TEST_F(ValueCells, BlockOperationsKeepPositionOrCount)
 
 TEST_F(ValueCells, OperationModuleByteAndStopPoints)
 {
-    stop_point_flags[(101 + 28) & 0x7F] = 1;
+    stop_point_flags[(OP_POSTFIX_INCREMENT + 28) & 0x7F] = 1;
     loading_module = 3;
     ValueHandle operand = make_integer(1);
-    ValueHandle stop = make_operation(101, 1, &operand, 7);
+    ValueHandle stop = make_operation(OP_POSTFIX_INCREMENT, 1, &operand, 7);
     EXPECT_EQ(cell_ptr(stop)[1], 3);
-    ValueHandle no_stop = make_operation(102, 0, nullptr, 7);
+    ValueHandle no_stop = make_operation(OP_POSTFIX_DECREMENT, 0, nullptr, 7);
     EXPECT_EQ(cell_ptr(no_stop)[1], 0x83);
     compile_mark = 0x80;
-    EXPECT_EQ(cell_ptr(make_operation(101, 0, nullptr, 7))[1], 0x83);
+    EXPECT_EQ(cell_ptr(make_operation(OP_POSTFIX_INCREMENT, 0, nullptr, 7))[1], 0x83);
     compile_mark = 0;
     loading_module = 0;
-    stop_point_flags[(101 + 28) & 0x7F] = 0;
+    stop_point_flags[(OP_POSTFIX_INCREMENT + 28) & 0x7F] = 0;
     EXPECT_EQ(load_u32(cell_ptr(stop) + 4), operand);
     EXPECT_EQ(ref_count(operand), 1);
 }

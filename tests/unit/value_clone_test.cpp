@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/values/opcodes.h"
 #include "engine/values/value_clone.h"
 #include "engine/values/value_text.h"
 #include "tests/unit/engine_fixture.h"
@@ -135,7 +136,7 @@ TEST_F(ValueClone, KindsThatCannotBeCopiedRaise1420)
 {
     ValueHandle function;
     alloc_cell(TYPE_FUNCTION, &function, 0);
-    for (ValueHandle value : {VALUE_TRUE, VALUE_NULL, intern_text("name", 4), make_operation(101, 0, nullptr, 0), function,
+    for (ValueHandle value : {VALUE_TRUE, VALUE_NULL, intern_text("name", 4), make_operation(OP_POSTFIX_INCREMENT, 0, nullptr, 0), function,
                               record_value(TYPE_SQL), record_value(TYPE_CONNECTION), make_index_key(1),
                               array_of({make_integer(1), VALUE_NULL}),  // constants inside refuse too
                               object_of({{intern_text("f", 1), function}})}) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/values/opcodes.h"
 #include "engine/values/value_text.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_builders.h"
@@ -81,8 +82,8 @@ TEST_F(ValueText, TextForms)
          "[\"s\",{'k':\"v\"}]", "[s,{'k':\"v\"}]", "[\"s\",{'k':\"v\"}]"},
         {"error value", make_error_record(ERROR_ORIGIN_NUMBER, "2330", 4, "ゼロ除算", 12), "2330:ゼロ除算", "2330:ゼロ除算",
          "2330:ゼロ除算"},
-        {"operation", make_operation(101, 0, nullptr, 0), "operation_index: 101", "Operation", "Operation"},
-        {"array of operation", array_of({make_operation(101, 0, nullptr, 0)}), "[Operation]", "[Operation]",
+        {"operation", make_operation(OP_POSTFIX_INCREMENT, 0, nullptr, 0), "operation_index: 101", "Operation", "Operation"},
+        {"array of operation", array_of({make_operation(OP_POSTFIX_INCREMENT, 0, nullptr, 0)}), "[Operation]", "[Operation]",
          "[Operation]"},
         {"SQL_Object", record_value(TYPE_SQL), "SQL_Object", "SQL_Object", "SQL_Object"},
         {"DB_Connection", record_value(TYPE_CONNECTION), "DB_Connection", "DB_Connection", "DB_Connection"},

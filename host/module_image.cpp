@@ -1,9 +1,11 @@
 // The compiled module image reader. Every count, position, handle and length is checked
 // against the image's own blocks, pages and names before the image is placed, so a
 // malformed file is refused instead of writing outside what it brought; its code and data
-// must form no cycle, and its cells become permanent when placed.
+// must form no cycle and nest no deeper than the bound, and its cells become permanent when
+// placed.
 #include "host/module_image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -335,9 +337,11 @@ bool cell_is_valid(ImagePlan& plan, int32_t i)
     }
 }
 
-// True when no cell or list of the image reaches itself. An iterative depth-first walk
-// over the edges in one array per node: linear in the image, whatever its depth.
-bool forms_no_cycle(const ImagePlan& plan)
+// The nesting depth of the image's code and data: the most cells on one path of edges, a
+// list counting none; CYCLE when a cell or list reaches itself. An iterative depth-first
+// walk over the edges in one array per node: linear in the image, whatever its depth.
+constexpr int32_t CYCLE = -1;
+int32_t nesting_depth(const ImagePlan& plan)
 {
     auto nodes = static_cast<size_t>(plan.cells) + plan.regions.size();
     std::vector<int32_t> first(nodes + 1, 0);
@@ -351,7 +355,9 @@ bool forms_no_cycle(const ImagePlan& plan)
         targets[fill[edge.first]++] = edge.second;
     enum : uint8_t { UNSEEN, ON_PATH, DONE };
     std::vector<uint8_t> state(nodes, UNSEEN);
+    std::vector<int32_t> depth(nodes, 0);  // of the nodes below, until the node is done
     std::vector<std::pair<int32_t, int32_t>> path;  // node, its next edge
+    int32_t deepest = 0;
     for (size_t root = 0; root < nodes; root++) {
         if (state[root] != UNSEEN)
             continue;
@@ -361,20 +367,26 @@ bool forms_no_cycle(const ImagePlan& plan)
             auto [node, next] = path.back();
             if (next == first[node + 1]) {
                 state[node] = DONE;
+                depth[node] += node < plan.cells ? 1 : 0;
+                deepest = std::max(deepest, depth[node]);
                 path.pop_back();
+                if (!path.empty())
+                    depth[path.back().first] = std::max(depth[path.back().first], depth[node]);
                 continue;
             }
             path.back().second++;
             int32_t target = targets[next];
             if (state[target] == ON_PATH)
-                return false;
-            if (state[target] == UNSEEN) {
+                return CYCLE;
+            if (state[target] == DONE) {
+                depth[node] = std::max(depth[node], depth[target]);
+            } else {
                 state[target] = ON_PATH;
                 path.emplace_back(target, first[target]);
             }
         }
     }
-    return true;
+    return deepest;
 }
 
 // Reads the sections, checking that each lies inside the stream and that the ones a later
@@ -700,7 +712,8 @@ bool plan_image(const uint8_t* image, size_t length, ImagePlan& plan)
     for (int32_t i = 0; i < plan.cells; i++)
         if (!cell_is_valid(plan, i))
             refuse_image();
-    if (!forms_no_cycle(plan))
+    int32_t depth = nesting_depth(plan);
+    if (depth == CYCLE || depth > IMAGE_NESTING_LIMIT)
         refuse_image();
     for (const Section& s : sections) {
         if (s.tag == IMAGE_GLOBALS) {

@@ -21,6 +21,13 @@ constexpr uint32_t IMAGE_STORAGE_REFS_IN_WORDS = 0x01000a00;
 constexpr uint32_t IMAGE_CODE = 0x01000b00;
 constexpr uint32_t IMAGE_END = 0xFFFFFFFF;
 
+// The most cells on one path through an image's code and data (an Operation and its
+// operands, a literal and its elements, a function and its body). One expression of the
+// compiler's 1023 token slots nests about 1025 cells; the bound allows four such levels and
+// keeps the recursive evaluation of a chain of small-frame Operations (`!`, `+`, members)
+// well inside the half of the C stack that script calls leave free.
+constexpr int32_t IMAGE_NESTING_LIMIT = 4096;
+
 // Makes the next image start on fresh cell blocks and pages: B and P.
 void set_image_bases();
 
@@ -37,6 +44,7 @@ int check_module_image(const uint8_t* image, size_t length);
 // Places an image of length bytes whose bases were set by set_image_bases: its top-level
 // statements are appended to code and its global names (running ids) to globals; its cells
 // are permanent. A malformed image raises 1165 naming the module, with nothing placed: its
-// code and data form no cycle, name only its own cells, pages and names and the constants,
-// and every String's text ends with a zero byte inside its storage.
+// code and data form no cycle, nest at most IMAGE_NESTING_LIMIT cells deep, name only its
+// own cells, pages and names and the constants, and every String's text ends with a zero
+// byte inside its storage.
 void load_module_image(const uint8_t* image, size_t length, HandleList* code, std::vector<uint32_t>* globals);

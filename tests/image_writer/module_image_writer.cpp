@@ -1,6 +1,7 @@
 // Test support: compiles a source module in the current engine and writes it as a compiled
 // module image, with every name, cell handle and storage handle listed for relocation,
-// optionally compressed. Nothing in the system writes images; the loader's tests need them.
+// optionally compressed; and writes images of one nested chain of cells, for the bound on
+// nesting. Nothing in the system writes images; the loader's tests need them.
 #include "tests/image_writer/module_image_writer.h"
 
 #include <algorithm>
@@ -198,6 +199,29 @@ std::vector<uint8_t> compress(const std::vector<uint8_t>& in)
     return out;
 }
 
+// The image of a section stream that ends with IMAGE_END: its header, then the stream,
+// compressed when asked and smaller so.
+std::vector<uint8_t> image_of_stream(const Words& stream, bool compressed)
+{
+    std::vector<uint8_t> stored = compressed ? compress(stream.bytes) : stream.bytes;
+    if (stored.size() == stream.bytes.size())
+        stored = stream.bytes;  // equal sizes mean an uncompressed stream to the reader
+    Words image;
+    image.u32(static_cast<uint32_t>(stream.bytes.size()));
+    image.u32(static_cast<uint32_t>(stored.size()));
+    image.raw(stored.data(), stored.size());
+    return image.bytes;
+}
+
+// (full units << 16) | items in the last unit, as the cells and words counts are written.
+uint32_t unit_count(int32_t items, int32_t per_unit)
+{
+    if (items == 0)
+        return 0;
+    int32_t full = (items - 1) / per_unit;
+    return static_cast<uint32_t>(full) << 16 | static_cast<uint32_t>(items - full * per_unit);
+}
+
 }  // namespace
 
 std::vector<uint8_t> write_module_image(const std::string& source, bool compressed)
@@ -259,13 +283,61 @@ std::vector<uint8_t> write_module_image(const std::string& source, bool compress
     free_handle_list(&code);
     stream.u32(IMAGE_END);
     stream.u32(0);
+    return image_of_stream(stream, compressed);
+}
 
-    std::vector<uint8_t> stored = compressed ? compress(stream.bytes) : stream.bytes;
-    if (stored.size() == stream.bytes.size())
-        stored = stream.bytes;  // equal sizes mean an uncompressed stream to the reader
-    Words image;
-    image.u32(static_cast<uint32_t>(stream.bytes.size()));
-    image.u32(static_cast<uint32_t>(stored.size()));
-    image.raw(stored.data(), stored.size());
-    return image.bytes;
+// Cell 0 is the Integer 1; cell i links to cell i - 1, an Array through storage of its own,
+// word i of the pages (storage handle 0 stays unused, as in a run).
+std::vector<uint8_t> write_nested_image(NestedChain kind, int32_t depth)
+{
+    constexpr uint8_t NOT_OPCODE = 107;
+    constexpr uint8_t MODULE_0_NO_STOP = 0x80;
+    auto handle = [](int type, int32_t i) { return make_handle(type, static_cast<uint32_t>(i / 256) << 8 | (i % 256)); };
+    std::vector<uint8_t> cells(16 * static_cast<size_t>(depth), 0);
+    std::vector<uint32_t> words(kind == NestedChain::ARRAYS ? depth : 0, 0);
+    Relocations r;
+    cells[0] = static_cast<uint8_t>(REF_PERMANENT << 4 | TYPE_INTEGER);
+    store_i32(&cells[4], 1);
+    int below_type = TYPE_INTEGER;
+    for (int32_t i = 1; i < depth; i++) {
+        uint8_t* cell = &cells[16 * static_cast<size_t>(i)];
+        ValueHandle below = handle(below_type, i - 1);
+        if (kind == NestedChain::NEGATIONS) {
+            below_type = TYPE_OPERATION;
+            cell[1] = MODULE_0_NO_STOP;
+            cell[2] = 1;
+            cell[3] = NOT_OPCODE;
+            store_u32(cell + 4, below);
+            r.cell_refs_in_cells.push_back(cell_position(handle(below_type, i), 4));
+        } else {
+            below_type = TYPE_ARRAY;
+            uint32_t storage = word_position(0, i);
+            store_u32(cell + 4, storage);
+            store_i32(cell + 8, 1);
+            store_i32(cell + 12, 1);
+            words[i] = below;
+            r.storage_refs_in_cells.push_back(cell_position(handle(below_type, i), 4));
+            r.cell_refs_in_words.push_back(storage);
+        }
+        cell[0] = static_cast<uint8_t>(REF_PERMANENT << 4 | below_type);
+    }
+    Words stream, cell_bytes;
+    cell_bytes.raw(cells.data(), cells.size());
+    section(stream, IMAGE_CELLS, unit_count(depth, 256), cell_bytes);
+    if (!words.empty()) {
+        Words pages;
+        for (uint32_t w : words)
+            pages.u32(w);
+        auto page_count = static_cast<int32_t>((words.size() + 1023) / 1024);
+        for (int32_t p = 0; p < page_count; p++)
+            pages.u32(p + 1 < page_count ? 1024 : static_cast<uint32_t>(words.size() - 1024 * size_t(p)));
+        section(stream, IMAGE_FREE_WORDS, unit_count(static_cast<int32_t>(words.size()), 1024), pages);
+        list_section(stream, IMAGE_STORAGE_REFS_IN_CELLS, r.storage_refs_in_cells);
+        list_section(stream, IMAGE_CELL_REFS_IN_WORDS, r.cell_refs_in_words);
+    }
+    list_section(stream, IMAGE_CELL_REFS_IN_CELLS, r.cell_refs_in_cells);
+    list_section(stream, IMAGE_CODE, {handle(below_type, depth - 1)});
+    stream.u32(IMAGE_END);
+    stream.u32(0);
+    return image_of_stream(stream, false);
 }

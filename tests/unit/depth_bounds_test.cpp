@@ -1,7 +1,8 @@
 // Every recursion that input controls, driven to 100000 levels through the program itself
 // (one CGI run per case): each ends in its clear error, or simply runs, and the response
 // is complete, never cut off by a crash. Deep values are built by loops in the script;
-// only the cases about source nesting are deep source text.
+// only the cases about source nesting are deep source text, and those about compiled
+// images a deep image.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +13,9 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/image_writer/module_image_writer.h"
 
 namespace {
 
@@ -73,6 +77,8 @@ struct DepthCase {
     SourceNesting source;        // deep source text after it, when open is set
     int section_depth;           // an A section of that many nested Arrays bound as x, when above 0
     const char* expected;        // a record the response holds
+    int image_depth = 0;         // a compiled image d.jo loaded before t.js, nested that deep, when above 0
+    NestedChain image_kind = NestedChain::NEGATIONS;
 };
 
 // Reads one CountedNumber or CountedText at p; false when the bytes do not form one.
@@ -146,6 +152,8 @@ const DepthCase CASES[] = {
     {"RequestSectionsSentBack", "function run() { sendToFront('x', x); }", {}, DEEP / 2, "s11e141215"},
     {"RequestSectionsAsText", "function run() { return x.toString(); }", {}, DEEP / 2, "s11e142520"},
     {"RequestSectionsReleased", "function run() { x = 0; return 'freed'; }", {}, DEEP / 2, "s11r15freed"},
+    {"ImageCode", "function run() { return 0; }", {}, 0, "S141165", DEEP, NestedChain::NEGATIONS},
+    {"ImageData", "function run() { return 0; }", {}, 0, "S141165", DEEP, NestedChain::ARRAYS},
 };
 
 class DepthBounds : public ::testing::TestWithParam<DepthCase> {
@@ -167,7 +175,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        for (const char* file : {"scriptrun", "QOLT.config", "t.js", "request", "out", "err"})
+        for (const char* file : {"scriptrun", "QOLT.config", "t.js", "d.jo", "request", "out", "err"})
             unlink((dir_ + "/" + file).c_str());
         rmdir(dir_.c_str());
     }
@@ -177,12 +185,19 @@ protected:
         std::string out;
         std::string err;
     };
-    // One CGI run of the module with the extra request records.
-    static Run run_request(const std::string& module, const std::string& section)
+    // One CGI run of the module, after the image when there is one, with the extra request
+    // records.
+    static Run run_request(const std::string& module, const std::vector<uint8_t>& image, const std::string& section)
     {
         std::ofstream(dir_ + "/t.js") << module;
-        std::string request = "P" + counted_text("main()") + "M" + counted_number(1) +
-                              counted_number(counted_text("t.js").size()) + counted_text("t.js") + section;
+        std::string paths = counted_text("t.js");
+        if (!image.empty()) {
+            std::ofstream(dir_ + "/d.jo", std::ios::binary)
+                .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+            paths = counted_text("d.jo") + paths;
+        }
+        std::string request = "P" + counted_text("main()") + "M" + counted_number(image.empty() ? 1 : 2) +
+                              counted_number(paths.size()) + paths + section;
         std::ofstream(dir_ + "/request") << request;
         std::string length = "CONTENT_LENGTH=" + std::to_string(request.size());
         pid_t pid = fork();
@@ -221,7 +236,8 @@ TEST_P(DepthBounds, EndsInAClearErrorOrRuns)
     std::string module = PRELUDE + std::string(c.code);
     if (c.source.open)
         module += repeated(c.source.open, DEEP) + c.source.middle + repeated(c.source.close, DEEP) + ";";
-    Run run = run_request(module + "\n", c.section_depth > 0 ? deep_section(c.section_depth) : "");
+    std::vector<uint8_t> image = c.image_depth > 0 ? write_nested_image(c.image_kind, c.image_depth) : std::vector<uint8_t>{};
+    Run run = run_request(module + "\n", image, c.section_depth > 0 ? deep_section(c.section_depth) : "");
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
         << "the run did not end normally\n" << run.err.substr(0, 2000);
     EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out.substr(0, 300);

@@ -326,6 +326,39 @@ TEST_F(ModuleImage, CompressedImageIsExpandedFirst)
 }
 
 
+// Code and data nested past the bound are refused with nothing placed, however the chain is
+// made; at the bound they load, and their recursive evaluation fits the stack.
+TEST_F(ModuleImage, NestingPastTheBoundIsRefused)
+{
+    for (NestedChain kind : {NestedChain::NEGATIONS, NestedChain::ARRAYS}) {
+        TearDown();
+        code = {0, 0, 0, nullptr};
+        SetUp();
+        set_module_path(0, "deep.jo");
+        std::vector<uint8_t> past = write_nested_image(kind, IMAGE_NESTING_LIMIT + 1);
+        EXPECT_EQ(check_module_image(past.data(), past.size()), 1165);
+        ScriptJump jump = expect_jump([&] { load(past); });
+        EXPECT_EQ(raised_message(jump), "PARSE ERROR 1165 (deep.jo:0) : ファイルオープン不正 'deep.jo'");
+        EXPECT_EQ(cell_blocks.current, -1);
+        EXPECT_EQ(code.count, 0);
+
+        load(write_nested_image(kind, IMAGE_NESTING_LIMIT));
+        ASSERT_EQ(code.count, 1);
+        enter_run_phase();
+        ValueHandle value = evaluate(code.items[0]);
+        if (kind == NestedChain::NEGATIONS) {
+            EXPECT_EQ(value, (IMAGE_NESTING_LIMIT - 1) % 2 == 1 ? VALUE_FALSE : VALUE_TRUE);
+            continue;
+        }
+        int32_t levels = 0;  // the Arrays built anew, each holding the next
+        for (ValueHandle at = value; value_type(at) == TYPE_ARRAY; levels++)
+            at = load_u32(storage_ptr(load_u32(cell_ptr(at) + 4)));
+        EXPECT_EQ(levels, IMAGE_NESTING_LIMIT - 1);
+        free_if_unreferenced(value);
+    }
+}
+
+
 
 // Images written from source by the image writer, then changed in one place: the loader must
 // refuse what the writer never makes.

@@ -10,6 +10,7 @@
 #include "engine/values/control_stack.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
+#include "engine/values/percent_coding.h"
 #include "engine/values/storage_areas.h"
 #include "engine/values/value_cells.h"
 #include "host/field_codec.h"

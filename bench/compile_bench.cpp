@@ -10,11 +10,13 @@
 #include "engine/values/name_table.h"
 #include "engine/values/storage_areas.h"
 #include "engine/values/value_cells.h"
+#include "host/engine_connection.h"
 
 namespace {
 
 void start_load_phase()
 {
+    connect_engine();
     reset_storage_areas();
     reset_cell_blocks();
     reserve_null_storage_handle();

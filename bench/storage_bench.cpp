@@ -8,12 +8,14 @@
 #include "engine/values/name_table.h"
 #include "engine/values/storage_areas.h"
 #include "engine/values/value_cells.h"
+#include "host/engine_connection.h"
 
 namespace {
 
 // Empty areas, a seeded name table and the run phase, in which freed storage is reused.
 void start_run_phase()
 {
+    connect_engine();
     reset_storage_areas();
     reset_cell_blocks();
     reserve_null_storage_handle();

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "builtins/builtin_tables.h"
-#include "builtins/number_parsing.h"
+#include "engine/values/number_parsing.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "engine/run/stop_points.h"
 #include "host/client_address.h"
 #include "host/configuration.h"
+#include "host/engine_connection.h"
 #include "host/journal.h"
 #include "host/module_table.h"
 #include "platform/clock.h"
@@ -54,6 +55,7 @@ bool run_startup(int argc, char** argv, StartupResult* result)
 
 bool run_startup_in(const std::string& dir, int argc, char** argv, StartupResult* result)
 {
+    connect_engine();
     program_dir = dir;
 
     // The server's variables as the process received them; the trusted proxies that decide

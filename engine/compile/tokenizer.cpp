@@ -6,7 +6,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "builtins/regexp/regexp_compiler.h"
 #include "engine/compile/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/compile/literals.h"
@@ -18,6 +17,7 @@
 #include "engine/compile/source_scanner.h"
 
 const char* line_start = "";
+const char* (*regexp_literal_compiler)(const char* text, ValueHandle* out) = nullptr;
 
 namespace {
 
@@ -334,8 +334,10 @@ char* read_token(char* cursor, TokenSequence& sequence)
         return p + 1;
     }
     if (c == '/' && operator_before) {
+        if (!regexp_literal_compiler)
+            raise_bad_token(token_text);
         ValueHandle regexp;
-        p = const_cast<char*>(regexp_compile_literal(p + 1, &regexp));
+        p = const_cast<char*>(regexp_literal_compiler(p + 1, &regexp));
         put_operand(sequence, slot, regexp, position);
         return p;
     }

@@ -6,6 +6,11 @@
 #include "engine/compile/token_sequence.h"
 #include "engine/values/value_cells.h"
 
+// Compiles the regular-expression literal whose text starts just after its opening '/' into
+// *out and returns the position after its option letters; set by the built-ins at start-up
+// (install_builtin_hooks). While it is not set, a literal is a statement error.
+extern const char* (*regexp_literal_compiler)(const char* text, ValueHandle* out);
+
 // The byte after the last LF counted (or the text's first byte): columns count from it.
 extern const char* line_start;
 

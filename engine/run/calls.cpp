@@ -13,6 +13,7 @@
 #include "engine/run/completion.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
+#include "engine/values/host_services.h"
 #include "engine/values/name_table.h"
 #include "engine/run/operand_guard.h"
 #include "engine/run/scopes.h"
@@ -20,7 +21,6 @@
 #include "engine/values/opcodes.h"
 #include "engine/values/value_hold.h"
 #include "engine/values/value_text.h"
-#include "host/journal.h"
 
 namespace {
 
@@ -176,9 +176,9 @@ uint32_t parameter_name(ValueHandle entry)
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-    journal_append(prefix, 4);
-    journal_append(text, length);
-    journal_append("\n", 1);
+    host_services.append_journal(prefix, 4);
+    host_services.append_journal(text, length);
+    host_services.append_journal("\n", 1);
     return VALUE_UNDEFINED;
 }
 

@@ -3,7 +3,7 @@
 // and disposes of them; the URI coders, eval and new have files of their own.
 #include <string>
 
-#include "builtins/number_parsing.h"
+#include "engine/values/number_parsing.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/global_functions.h"

@@ -1,6 +1,6 @@
 // encodeURI, encodeURIComponent, decodeURI and decodeURIComponent: percent coding of String
 // values byte by byte. A String that needs no change is returned as it is; the escapes
-// themselves are written and read by the field codec.
+// themselves are written and read by the percent coding.
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"
-#include "host/field_codec.h"
+#include "engine/values/percent_coding.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "engine/values/control_stack.h"
-#include "host/journal.h"
-#include "host/module_table.h"
+#include "engine/values/host_services.h"
 
 char message_buffer[MESSAGE_LIMIT + 1];
 int entry_call_running = 0;
@@ -69,8 +68,8 @@ ValueHandle make_fallback_value(const char* code_text, int code_length, const ch
     } else {
         DepthGuard guard;
         error = make_error_record(ERROR_ORIGIN_NUMBER, code_text, code_length, message_buffer, length);
-        journal_append(message_buffer, length);
-        journal_append("\n", 1);
+        host_services.append_journal(message_buffer, length);
+        host_services.append_journal("\n", 1);
     }
     if constexpr (SCRIPTRUN_DEBUGGER)
         debug_message("%s", message_buffer);
@@ -134,7 +133,7 @@ void prepare_error_fallback()
 void raise_eval_error(int code, const char* format, ...)
 {
     char head[256];
-    std::snprintf(head, sizeof head, "EVAL ERROR %d (%s:%d:%d) : ", code, module_path(running_module),
+    std::snprintf(head, sizeof head, "EVAL ERROR %d (%s:%d:%d) : ", code, host_services.module_path(running_module),
                   static_cast<int>(running_position & 0xFFFF), static_cast<int>(running_position >> 16));
     va_list args;
     va_start(args, format);
@@ -146,7 +145,7 @@ void raise_eval_error(int code, const char* format, ...)
 void raise_parse_error(int code, const char* format, ...)
 {
     char head[256];
-    std::snprintf(head, sizeof head, "PARSE ERROR %d (%s:%d) : ", code, module_path(loading_module),
+    std::snprintf(head, sizeof head, "PARSE ERROR %d (%s:%d) : ", code, host_services.module_path(loading_module),
                   static_cast<int>(parse_line));
     va_list args;
     va_start(args, format);

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "builtins/date_text.h"
-#include "builtins/regexp/regexp_source.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/number_conversion.h"
+
+BuiltinTextForms builtin_text_forms = {nullptr, nullptr};
 
 namespace {
 
@@ -77,20 +77,24 @@ void put_text(TextBuffer& buffer, const char* bytes, int32_t n)
 void put_char(TextBuffer& buffer, char c) { put_text(buffer, &c, 1); }
 
 // A Date's date and time of day, with the milliseconds when they are not 0.
-void append_date_text(ValueHandle value, TextBuffer& buffer, int)
+void append_date_text(ValueHandle value, TextBuffer& buffer, int type_error)
 {
+    if (!builtin_text_forms.date_text)
+        raise_type_error(type_error);
     constexpr int32_t DATE_TEXT_BYTES = 3072;
     char text[DATE_TEXT_BYTES];
-    int32_t n = format_date_text(value, text, DATE_TEXT_BYTES);
+    int32_t n = builtin_text_forms.date_text(value, text, DATE_TEXT_BYTES);
     put_text(buffer, text, n < DATE_TEXT_BYTES ? n : DATE_TEXT_BYTES - 1);
 }
 
 // "/source/" and the option letters.
-void append_regexp_text(ValueHandle value, TextBuffer& buffer)
+void append_regexp_text(ValueHandle value, TextBuffer& buffer, int type_error)
 {
+    if (!builtin_text_forms.regexp_text)
+        raise_type_error(type_error);
     char initial[1024];
     TextBuffer text(initial, sizeof initial);
-    text.position = write_regexp_value_text(text.text, 0, text.capacity, text.owned, value);
+    text.position = builtin_text_forms.regexp_text(text.text, 0, text.capacity, text.owned, value);
     put_text(buffer, text.text, text.position);
 }
 
@@ -149,7 +153,7 @@ __attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuffer&
         return;
     }
     case TYPE_REGEXP:
-        append_regexp_text(value, buffer);
+        append_regexp_text(value, buffer, form.type_error);
         return;
     case TYPE_DOUBLE:
         put_text(buffer, scratch, write_double_text(double_value(value), scratch));

@@ -40,3 +40,16 @@ char* value_to_text(ValueHandle value, int32_t* length, TextBuffer& buffer);
 // members are always quoted and their keys stand between apostrophes.
 // Raises 2520 "データの型不正" as value_to_text raises 2522.
 char* append_value_text(ValueHandle value, TextBuffer& buffer, int quote);
+
+// The text forms of the value kinds that the built-ins define, set by the built-ins at
+// start-up (install_builtin_hooks). A kind whose form is not set has no text (it raises as a
+// function does).
+struct BuiltinTextForms {
+    // A Date's "yyyy-mm-dd hh:mm:ss", with ".mmm" when the milliseconds are not 0, written into
+    // the buffer (cut to its size); returns the length the whole text has.
+    int32_t (*date_text)(ValueHandle date, char* buffer, int32_t size);
+    // "/", a RegExp's source, "/" and its option letters, appended at position into buffer
+    // (capacity bytes; owned when allocated here, freed once replaced); returns the new position.
+    int32_t (*regexp_text)(char*& buffer, int32_t position, int32_t& capacity, bool& owned, ValueHandle regexp);
+};
+extern BuiltinTextForms builtin_text_forms;

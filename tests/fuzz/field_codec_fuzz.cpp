@@ -10,8 +10,10 @@
 #include "engine/values/control_stack.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
+#include "engine/values/percent_coding.h"
 #include "engine/values/storage_areas.h"
 #include "engine/values/value_cells.h"
+#include "host/engine_connection.h"
 #include "host/field_codec.h"
 #include "host/journal.h"
 
@@ -19,6 +21,7 @@ namespace {
 
 void reset_engine()
 {
+    connect_engine();
     reset_storage_areas();
     reset_cell_blocks();
     clear_journal();

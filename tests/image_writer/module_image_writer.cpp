@@ -15,6 +15,7 @@
 #include "engine/values/operation_layouts.h"
 #include "engine/values/storage_areas.h"
 #include "engine/values/value_cells.h"
+#include "host/engine_connection.h"
 #include "host/module_image.h"
 
 namespace {
@@ -226,6 +227,7 @@ uint32_t unit_count(int32_t items, int32_t per_unit)
 
 std::vector<uint8_t> write_module_image(const std::string& source, bool compressed)
 {
+    connect_engine();
     reserve_null_storage_handle();  // as in a run: storage handle 0 stays "none"
     seed_name_table();
     HandleList code = {0, 0, 0, nullptr};

@@ -1,5 +1,5 @@
-// A fresh engine for each test: empty areas, a seeded name table, an empty journal and the
-// host's catch point armed.
+// A fresh engine for each test, connected to the host and the built-ins: empty areas, a seeded
+// name table, an empty journal and the host's catch point armed.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "engine/values/name_table.h"
 #include "engine/values/storage_areas.h"
 #include "engine/values/value_cells.h"
+#include "host/engine_connection.h"
 #include "host/journal.h"
 #include "host/module_table.h"
 
@@ -18,6 +19,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        connect_engine();
         reset_storage_areas();
         reset_cell_blocks();
         clear_journal();

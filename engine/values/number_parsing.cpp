@@ -1,7 +1,7 @@
 // parseInt and parseFloat over the text of any value: Strings are read as they are (their
 // first 4095 bytes), other values through their value text; blanks and tabs around the
 // number are skipped.
-#include "builtins/number_parsing.h"
+#include "engine/values/number_parsing.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,6 +2,7 @@
 // again, so that code made at run time never outlives its call.
 #include <cstring>
 
+#include "engine/compile/compile_state_scope.h"
 #include "engine/run/completion.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
@@ -29,24 +30,6 @@ struct EvalStatements {
             release_value(list.items[i]);
         list.count = 0;
         free_handle_list(&list);
-    }
-};
-
-// The compile state that eval borrows, put back on every way out.
-struct CompileStateScope {
-    int module = loading_module;
-    uint16_t line = parse_line;
-    const char* start = line_start;
-    uint8_t mark = compile_mark;
-    CompileStateScope() = default;
-    CompileStateScope(const CompileStateScope&) = delete;
-    CompileStateScope& operator=(const CompileStateScope&) = delete;
-    ~CompileStateScope()
-    {
-        loading_module = module;
-        parse_line = line;
-        line_start = start;
-        compile_mark = mark;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/compile/compile_state_scope.h"
 #include "engine/run/calls.h"
 #include "engine/values/errors.h"
 #include "engine/values/handle_list.h"
@@ -273,16 +274,13 @@ void append_template_part(const char* inner, int32_t length, TextBuffer& out)
             free_handle_list(list);
         }
     } owner{&statements};
-    int saved_module = loading_module;
-    uint16_t saved_line = parse_line;
-    const char* saved_start = line_start;
-    loading_module = running_module;
-    parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
-    line_start = text.data();
-    compile_statement_list(text.data(), &statements, true, false);
-    loading_module = saved_module;
-    parse_line = saved_line;
-    line_start = saved_start;
+    {
+        CompileStateScope state;
+        loading_module = running_module;
+        parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
+        line_start = text.data();
+        compile_statement_list(text.data(), &statements, true, false);
+    }
     ValueHandle last = VALUE_UNDEFINED;
     OperandGuard value(VALUE_UNDEFINED);
     for (int32_t i = 0; i < statements.count; i++) {

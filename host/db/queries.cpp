@@ -8,6 +8,7 @@
 #include <string>
 
 #include "builtins/array_building.h"
+#include "engine/compile/compile_state_scope.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
@@ -461,24 +462,6 @@ int run_record_map_row(RowBuffer* rows, int32_t, QuerySink* sink)
     return 0;
 }
 
-// The compile state that the record_map text borrows, put back on every way out.
-struct RecordMapCompileScope {
-    int module = loading_module;
-    uint16_t line = parse_line;
-    const char* start = line_start;
-    uint8_t mark = compile_mark;
-    RecordMapCompileScope() = default;
-    RecordMapCompileScope(const RecordMapCompileScope&) = delete;
-    RecordMapCompileScope& operator=(const RecordMapCompileScope&) = delete;
-    ~RecordMapCompileScope()
-    {
-        loading_module = module;
-        parse_line = line;
-        line_start = start;
-        compile_mark = mark;
-    }
-};
-
 }  // namespace
 
 // record_map(connection, query, statement text): the text's statements run once per row
@@ -509,7 +492,7 @@ ValueHandle map_records(uint8_t* op)
         }
     } owner{&statements};
     {
-        RecordMapCompileScope scope;
+        CompileStateScope scope;
         loading_module = running_module;
         parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
         line_start = text.data();

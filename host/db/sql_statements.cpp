@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/compile/compile_state_scope.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
@@ -46,24 +47,6 @@ int32_t read_word_length(const char* p)
 {
     raise_eval_error(1350, "SQL文不正(%s)", why);
 }
-
-// The compile state that the expressions of :{...} borrow, put back on every way out.
-struct SqlCompileScope {
-    int module = loading_module;
-    uint16_t line = parse_line;
-    const char* start = line_start;
-    uint8_t mark = compile_mark;
-    SqlCompileScope() = default;
-    SqlCompileScope(const SqlCompileScope&) = delete;
-    SqlCompileScope& operator=(const SqlCompileScope&) = delete;
-    ~SqlCompileScope()
-    {
-        loading_module = module;
-        parse_line = line;
-        line_start = start;
-        compile_mark = mark;
-    }
-};
 
 // The group Operation of the expression list between '{' (at open) and its '}'; *end
 // receives the position after the '}'.
@@ -140,7 +123,7 @@ ValueHandle compile_sql_statement(const char* text, int32_t length, int mode, Va
     std::string source(text, strnlen(text, static_cast<size_t>(length)));
     // Parse errors of the text name the running module and line; :{...} compiles as run-time
     // code, with no debugger stop points.
-    SqlCompileScope scope;
+    CompileStateScope scope;  // the expressions of :{...} borrow the compile state
     loading_module = running_module;
     parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
     compile_mark = 0x80;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/compile/tokenizer.h"
 #include "engine/run/builtin_method_table.h"
 #include "engine/run/completion.h"
 #include "engine/run/evaluator.h"
@@ -195,6 +196,30 @@ TEST_F(EvaluatorTest, TemplateInnerTextLimits)
     EXPECT_EQ(raised_code("`<${" + std::string(511, ' ') + "1}>`;"), "2005");
     EXPECT_EQ(raised_code("`a${1`;"), "2010");
     EXPECT_EQ(raised_code("`a${1\\}`;"), "2010");
+}
+
+// A ${...} text that fails to compile leaves the compile state as the run had it: the
+// module, line counter and line start that the inner text borrowed are put back while the
+// raise unwinds.
+TEST_F(EvaluatorTest, TemplatePartCompileErrorPutsCompileStateBack)
+{
+    std::string text = "`a${1 +* 2}b`;";
+    HandleList list = {0, 0, 0, nullptr};
+    compile_module(text.data(), 0, &list);
+    ASSERT_EQ(list.count, 1);
+    kept.push_back(list.items[0]);
+    free_handle_list(&list);
+    const char* elsewhere = "elsewhere";
+    loading_module = 3;
+    parse_line = 41;
+    line_start = elsewhere;
+    compile_mark = 0;
+    ScriptJump jump = expect_jump([&] { evaluate(kept.back()); });
+    EXPECT_EQ(code_of(jump.value), "1125");
+    EXPECT_EQ(loading_module, 3);
+    EXPECT_EQ(parse_line, 41);
+    EXPECT_EQ(line_start, elsewhere);
+    EXPECT_EQ(compile_mark, 0);
 }
 
 TEST_F(EvaluatorTest, CaughtJumpPutsTheScopeBack)

@@ -13,6 +13,7 @@
 #include "engine/run/operand_guard.h"
 #include "engine/run/scopes.h"
 #include "engine/values/snippet.h"
+#include "engine/values/statement_list.h"
 #include "engine/compile/statement_compiler.h"
 #include "engine/compile/tokenizer.h"
 #include "engine/run/value_place.h"
@@ -264,27 +265,18 @@ void append_template_part(const char* inner, int32_t length, TextBuffer& out)
 {
     check_stack_depth();  // an inner text may hold a template in turn
     std::string text(inner, static_cast<size_t>(length));
-    HandleList statements = {0, 0, 0, nullptr};
-    struct ListOwner {
-        HandleList* list;
-        ~ListOwner()
-        {
-            for (int32_t i = 0; i < list->count; i++)
-                release_value(list->items[i]);
-            free_handle_list(list);
-        }
-    } owner{&statements};
+    StatementList<> statements(RELEASE_STATEMENTS);
     {
         CompileStateScope state;
         loading_module = running_module;
         parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
         line_start = text.data();
-        compile_statement_list(text.data(), &statements, true, false);
+        compile_statement_list(text.data(), &statements.list, true, false);
     }
     ValueHandle last = VALUE_UNDEFINED;
     OperandGuard value(VALUE_UNDEFINED);
-    for (int32_t i = 0; i < statements.count; i++) {
-        value.replace(evaluate(statements.items[i]));
+    for (int32_t i = 0; i < statements.list.count; i++) {
+        value.replace(evaluate(statements.list.items[i]));
         last = value.value;
     }
     append_value_text(last, out, 0);

@@ -11,6 +11,7 @@
 #include "engine/run/evaluator.h"
 #include "engine/run/scopes.h"
 #include "engine/run/value_place.h"
+#include "engine/values/statement_list.h"
 #include "engine/values/value_text.h"
 #include "tests/unit/compiler_fixture.h"
 
@@ -37,16 +38,12 @@ protected:
     ValueHandle run(const std::string& source)
     {
         std::string text = source;
-        HandleList list = {0, 0, 0, nullptr};
-        struct ListOwner {
-            HandleList* list;
-            ~ListOwner() { free_handle_list(list); }
-        } owner{&list};
-        compile_module(text.data(), 0, &list);
+        StatementList<> statements(KEEP_STATEMENTS);  // kept releases them
+        compile_module(text.data(), 0, &statements.list);
         ValueHandle last = VALUE_UNDEFINED;
-        for (int32_t i = 0; i < list.count; i++) {
-            kept.push_back(list.items[i]);
-            last = evaluate(list.items[i]);
+        for (int32_t i = 0; i < statements.list.count; i++) {
+            kept.push_back(statements.list.items[i]);
+            last = evaluate(statements.list.items[i]);
         }
         return last;
     }
@@ -204,11 +201,10 @@ TEST_F(EvaluatorTest, TemplateInnerTextLimits)
 TEST_F(EvaluatorTest, TemplatePartCompileErrorPutsCompileStateBack)
 {
     std::string text = "`a${1 +* 2}b`;";
-    HandleList list = {0, 0, 0, nullptr};
-    compile_module(text.data(), 0, &list);
-    ASSERT_EQ(list.count, 1);
-    kept.push_back(list.items[0]);
-    free_handle_list(&list);
+    StatementList<> statements(KEEP_STATEMENTS);  // kept releases them
+    compile_module(text.data(), 0, &statements.list);
+    ASSERT_EQ(statements.list.count, 1);
+    kept.push_back(statements.list.items[0]);
     const char* elsewhere = "elsewhere";
     loading_module = 3;
     parse_line = 41;

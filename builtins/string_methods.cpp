@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "builtins/array_building.h"
+#include "engine/values/array_building.h"
 #include "builtins/builtin_tables.h"
 #include "builtins/utf16_text.h"
 #include "builtins/utf8_chars.h"

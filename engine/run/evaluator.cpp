@@ -7,6 +7,7 @@
 
 #include "engine/compile/compile_state_scope.h"
 #include "engine/run/calls.h"
+#include "engine/values/array_building.h"
 #include "engine/values/errors.h"
 #include "engine/values/handle_list.h"
 #include "engine/values/name_table.h"
@@ -206,18 +207,10 @@ ValueHandle lookup_variable(ValueHandle name)
 ValueHandle evaluate_array_literal(ValueHandle literal)
 {
     int32_t n = load_i32(cell_ptr(literal) + 8);
-    uint8_t* items;
-    StorageHandle storage = alloc_storage(4 * (n + 10), &items);
-    ValueHandle array;
-    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
-    OperandGuard result(array);  // a raise part way frees the elements stored so far
+    OperandGuard result(make_empty_array(n));  // a raise part way frees the elements stored so far
     for (int32_t i = 0; i < n; i++) {
         ValueHandle source = load_u32(storage_ptr(load_u32(cell_ptr(literal) + 4)) + 4 * i);
-        ValueHandle value = add_ref(evaluate_literal_item(source));
-        store_u32(storage_ptr(storage) + 4 * i, value);
-        store_i32(cell_ptr(array) + 8, i + 1);
+        append_element(result.value, add_ref(evaluate_literal_item(source)));
     }
     return result.take();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builtins/number_parsing.h"
+#include "engine/values/array_building.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/global_functions.h"
@@ -46,21 +47,14 @@ ValueHandle read_number_text(ValueHandle string)
 
 ValueHandle make_array_of_copies(const ValueHandle* operands, int32_t n)
 {
-    uint8_t* items;
-    StorageHandle storage = alloc_storage(4 * (n + 10), &items);
-    ValueHandle array;
-    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
-    OperandGuard result(array);  // a raise part way frees the copies stored so far
+    OperandGuard result(make_empty_array(n));  // a raise part way frees the copies stored so far
     for (int32_t i = 0; i < n; i++) {
         OperandGuard value(evaluate(operands[i]));
         ValueHandle copy = clone_value(value.value);
         int type = value_type(copy);
         if (type != TYPE_ERROR && type != TYPE_REGEXP)
             add_ref(copy);  // a shared error or RegExp already carries the array's reference
-        store_u32(storage_ptr(storage) + 4 * i, copy);
-        store_i32(cell_ptr(array) + 8, i + 1);
+        append_element(result.value, copy);
     }
     return result.take();
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "builtins/array_building.h"
+#include "engine/values/array_building.h"
 #include "engine/compile/compile_state_scope.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/compile/character_classes.h"
+#include "engine/values/character_classes.h"
 #include "engine/values/array_building.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/values/character_classes.h"
 #include "engine/compile/compile_state_scope.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
@@ -28,7 +29,6 @@ constexpr int GROUP_VALUE_LIMIT = 256;
 constexpr int SEQUENCE_OPCODE = 159;
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The length of the identifier at p (letters and '_', digits after the first byte);
@@ -36,7 +36,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 int32_t read_word_length(const char* p)
 {
     int32_t n = 0;
-    while (n < WORD_READ_LIMIT && (is_letter(p[n]) || (n > 0 && is_digit(p[n]))))
+    while (n < WORD_READ_LIMIT && (is_letter(p[n]) || (n > 0 && is_ascii_digit(p[n]))))
         n++;
     if (n > WORD_LIMIT)
         raise_parse_error(1005, "関数・変数名の長さ不正");
@@ -180,9 +180,9 @@ ValueHandle compile_sql_statement(const char* text, int32_t length, int mode, Va
         }
         position = append_folded_sql_text(out, static_cast<size_t>(area), resume, static_cast<size_t>(q - resume), position);
         char* m = q + 1;
-        if (is_digit(*m)) {
+        if (is_ascii_digit(*m)) {
             int32_t number = 0;
-            while (is_digit(*m)) {
+            while (is_ascii_digit(*m)) {
                 if (number < 1000)
                     number = number * 10 + (*m - '0');
                 m++;

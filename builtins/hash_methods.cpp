@@ -75,7 +75,7 @@ ValueHandle make_key_string(uint32_t key)
 }
 
 // Writes one byte by hand: every append leaves at least 24 bytes free behind its text.
-void put_mark(TextBuffer& text, char c) { text.text[text.position++] = c; }
+void put_mark(TextBuilder& text, char c) { text.text[text.used++] = c; }
 
 ValueHandle hash_keys(const MethodCall& call);
 ValueHandle hash_to_string(const MethodCall& call);
@@ -126,7 +126,7 @@ ValueHandle hash_keys(const MethodCall& call)
 ValueHandle hash_to_string(const MethodCall& call)
 {
     char initial[TO_STRING_BUFFER];
-    TextBuffer text(initial, sizeof initial);
+    TextBuilder text(initial, sizeof initial);
     put_mark(text, '{');
     for (int32_t i = 0; i < object_pairs(call.receiver).count; i++) {
         ObjectPairs list = object_pairs(call.receiver);
@@ -137,7 +137,7 @@ ValueHandle hash_to_string(const MethodCall& call)
         append_value_text(pair_value(list, i), text, 1);
     }
     put_mark(text, '}');
-    return make_string(text.text, text.position);
+    return make_string(text.text, text.used);
 }
 
 // Releases every value once and empties the list; capacity and storage stay.

@@ -76,7 +76,7 @@ constexpr std::array<bool, OPCODE_TABLE_SIZE> PLACE_OPCODES = build_place_opcode
 
 [[noreturn]] void raise_not_code(ValueHandle handle)
 {
-    TextBuffer buffer;
+    TextBuilder buffer;
     int32_t length;
     char* text = value_to_text(handle, &length, buffer);  // raises 2522 for types 4 and 15
     raise_eval_error(2015, "評価式不正 '%s'", make_snippet(text, 120));
@@ -254,7 +254,7 @@ int count_backslashes_before(const char* at, const char* start)
 }
 
 // Compiles and runs one ${...} text and appends the text of its last statement's value.
-void append_template_part(const char* inner, int32_t length, TextBuffer& out)
+void append_template_part(const char* inner, int32_t length, TextBuilder& out)
 {
     check_stack_depth();  // an inner text may hold a template in turn
     std::string text(inner, static_cast<size_t>(length));
@@ -281,29 +281,14 @@ ValueHandle expand_template(ValueHandle string)
 {
     std::string text(string_text(string), static_cast<size_t>(string_length(string)));
     char initial[4096];
-    TextBuffer out(initial, sizeof initial);
+    TextBuilder out(initial, sizeof initial);
     initial[0] = 0;
     const char* start = text.c_str();
     const char* end = start + text.size();
     const char* copied = start;  // the text before it is in the output
     const char* search = start;
     auto append = [&out](const char* from, const char* to) {
-        for (const char* p = from; p < to; p++) {
-            if (out.position + 32 >= out.capacity) {
-                int32_t capacity = out.capacity + static_cast<int32_t>(to - from) + 4096;
-                char* bigger = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
-                if (!bigger)
-                    raise_eval_error(1400, "メモリ領域を取得できません");
-                std::memcpy(bigger, out.text, static_cast<size_t>(out.position));
-                if (out.owned)
-                    std::free(out.text);
-                out.text = bigger;
-                out.capacity = capacity;
-                out.owned = true;
-            }
-            out.text[out.position++] = *p;
-        }
-        out.text[out.position] = 0;
+        text_builder_append(out, from, static_cast<int32_t>(to - from));
     };
     for (;;) {
         const char* open = std::strstr(search, "${");
@@ -327,7 +312,7 @@ ValueHandle expand_template(ValueHandle string)
         copied = search = close + 1;
     }
     append(copied, end);
-    return make_string(out.text, out.position);
+    return make_string(out.text, out.used);
 }
 
 ValueHandle return_undefined(uint8_t*) { return VALUE_UNDEFINED; }

@@ -79,7 +79,7 @@ ValueHandle to_string(uint8_t* op)
     if (operation_count(op) == 0)
         return make_string("", 0);
     char initial[STRING_TEXT_BYTES];
-    TextBuffer buffer(initial, sizeof initial);
+    TextBuilder buffer(initial, sizeof initial);
     int32_t length;
     char* text;
     {

@@ -49,7 +49,7 @@ protected:
     }
     std::string text_of(ValueHandle v)
     {
-        TextBuffer buffer;
+        TextBuilder buffer;
         int32_t length;
         char* text = value_to_text(v, &length, buffer);
         return std::string(text, static_cast<size_t>(length));

@@ -3,6 +3,7 @@
 // array_sort.cpp, the one-level copy that slice and copyWithin store in shallow_copy.cpp.
 #include "builtins/array_methods.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -297,38 +298,26 @@ ValueHandle concat_arrays(ValueHandle receiver, const MethodCall& call)
     return result.finish();
 }
 
-// Appends n bytes, replacing the buffer by a heap block 10244 + reserve bytes larger when
-// the text would come within reserve + 4 bytes of its end.
-void append_bytes(TextBuffer& buffer, const char* bytes, int32_t n, int32_t reserve)
+// Appends n bytes, growing the buffer when the text would come within reserve + 4 bytes of
+// its end, or within 24 bytes after the n bytes.
+void append_bytes(TextBuilder& buffer, const char* bytes, int32_t n, int32_t reserve)
 {
-    if (buffer.position + reserve + 4 > buffer.capacity || buffer.position + n + 24 > buffer.capacity) {
-        int64_t capacity = static_cast<int64_t>(buffer.capacity) + JOIN_GROWTH + reserve + n;
-        if (capacity > INT32_MAX)
-            raise_no_memory();
-        auto* block = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
-        if (!block)
-            raise_no_memory();
-        std::memcpy(block, buffer.text, static_cast<size_t>(buffer.position));
-        if (buffer.owned)
-            std::free(buffer.text);
-        buffer.text = block;
-        buffer.capacity = static_cast<int32_t>(capacity);
-        buffer.owned = true;
-    }
-    std::memcpy(buffer.text + buffer.position, bytes, static_cast<size_t>(n));
-    buffer.position += n;
+    int64_t room = std::max(static_cast<int64_t>(n) + 24, static_cast<int64_t>(reserve) + 4);
+    text_builder_reserve(buffer, room - 2, JOIN_GROWTH);  // the builder keeps two bytes itself
+    std::memcpy(buffer.text + buffer.used, bytes, static_cast<size_t>(n));
+    buffer.used += n;
 }
 
 // The elements' texts (strings bare, containers bracketed) with the separator between them.
 ValueHandle join_array_values(ElementList list, const char* separator, int32_t separator_length)
 {
     char initial[JOIN_BUFFER_BYTES];
-    TextBuffer text(initial, sizeof initial);
+    TextBuilder text(initial, sizeof initial);
     for (int32_t i = 0; i < list.count; i++) {
         append_bytes(text, separator, i > 0 ? separator_length : 0, separator_length);
         append_value_text(list.value(i), text, 0);
     }
-    return make_string(text.text, text.position);
+    return make_string(text.text, text.used);
 }
 
 ValueHandle join_receiver(const MethodCall& call)
@@ -345,9 +334,9 @@ ValueHandle join_receiver(const MethodCall& call)
 ValueHandle list_text(ValueHandle list)
 {
     char initial[JOIN_BUFFER_BYTES];
-    TextBuffer text(initial, sizeof initial);
+    TextBuilder text(initial, sizeof initial);
     append_value_text(list, text, 0);
-    return make_string(text.text, text.position);
+    return make_string(text.text, text.used);
 }
 
 // The largest integer key of a keyed array, -1 when it has none.

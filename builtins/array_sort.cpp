@@ -94,7 +94,7 @@ int32_t compare_as_text(const std::string& a, const std::string& b)
 std::string element_text(ValueHandle value)
 {
     char initial[TEXT_BUFFER_BYTES];
-    TextBuffer buffer(initial, sizeof initial);
+    TextBuilder buffer(initial, sizeof initial);
     int32_t length;
     const char* text = value_to_text(value, &length, buffer);
     return std::string(text, static_cast<size_t>(length));

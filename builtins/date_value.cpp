@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"
@@ -32,7 +33,6 @@ constexpr char BEFORE_1970_MESSAGE[] = "Date関連ステートメント不正(19
 [[noreturn]] void raise_textual_error() { raise_eval_error(5510, "Dateで日付・時刻の文字列不正"); }
 [[noreturn]] void raise_before_1970() { raise_eval_error(5505, "%s", BEFORE_1970_MESSAGE); }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool is_zulu(char c) { return c == 'Z' || c == 'z'; }
@@ -73,12 +73,12 @@ int32_t lookup_date_name(const char*& cursor)
 // the number. False when a digit is missing.
 bool read_one_or_two_digits(const char*& p, int32_t& value, bool (*ends_early)(char))
 {
-    if (!is_digit(*p))
+    if (!is_ascii_digit(*p))
         return false;
     value = *p++ - '0';
     if (ends_early(*p))
         return true;
-    if (!is_digit(*p))
+    if (!is_ascii_digit(*p))
         return false;
     value = value * 10 + (*p++ - '0');
     return true;
@@ -124,11 +124,11 @@ int32_t parse_time_of_day(const char*& cursor, int32_t& hour, int32_t& minute, i
 // or the end, read as a whole number (.5 is 5 milliseconds). False when they do not follow.
 bool read_milliseconds(const char*& p, int32_t& milliseconds)
 {
-    if (!is_digit(*p))
+    if (!is_ascii_digit(*p))
         return false;
     milliseconds = *p++ - '0';
     for (int32_t k = 1; k < 3; k++) {
-        if (is_digit(*p)) {
+        if (is_ascii_digit(*p)) {
             milliseconds = milliseconds * 10 + (*p++ - '0');
             continue;
         }
@@ -278,9 +278,9 @@ ValueHandle make_date_from_time(int64_t seconds, int32_t milliseconds)
 int64_t parse_date_string(const char* text, int32_t* milliseconds)
 {
     const char* p = skip_blanks(text);
-    if (!is_digit(p[0]) || p[1] == 0 || !is_digit(p[2]))
+    if (!is_ascii_digit(p[0]) || p[1] == 0 || !is_ascii_digit(p[2]))
         return parse_date_text(text, milliseconds);
-    if (!is_digit(p[1]) || !is_digit(p[3]))
+    if (!is_ascii_digit(p[1]) || !is_ascii_digit(p[3]))
         raise_numeric_text_error();
     int32_t year = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
     p += 4;
@@ -345,7 +345,7 @@ int64_t parse_date_text(const char* text, int32_t* milliseconds)
     const char* p = skip_blanks(text);
     int32_t day;
     int32_t month;
-    if (is_digit(*p)) {
+    if (is_ascii_digit(*p)) {
         read_day(p, day, ends_at_blank);
         p = skip_blanks(p);
         month = read_month_name(p);
@@ -355,7 +355,7 @@ int64_t parse_date_text(const char* text, int32_t* milliseconds)
             raise_textual_error();
         if (name == 0) {
             p = skip_comma(p);
-            if (is_digit(*p)) {
+            if (is_ascii_digit(*p)) {
                 read_day(p, day, ends_at_comma);
                 p = skip_blanks(p);
                 month = read_month_name(p);
@@ -373,7 +373,7 @@ int64_t parse_date_text(const char* text, int32_t* milliseconds)
     p = skip_comma(p);
     int32_t digits = 0;
     int32_t year = 0;
-    while (digits < 4 && is_digit(p[digits]))
+    while (digits < 4 && is_ascii_digit(p[digits]))
         year = year * 10 + (p[digits++] - '0');
     if ((digits == 2 || digits == 3) && is_blank(p[digits]))
         year += 1900;

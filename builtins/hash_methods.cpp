@@ -6,6 +6,7 @@
 
 #include "engine/run/builtin_method_table.h"
 #include "engine/run/calls.h"
+#include "engine/values/array_building.h"
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"
@@ -74,7 +75,7 @@ ValueHandle make_key_string(uint32_t key)
 }
 
 // Writes one byte by hand: every append leaves at least 24 bytes free behind its text.
-void put_mark(TextBuffer& text, char c) { text.text[text.position++] = c; }
+void put_mark(TextBuilder& text, char c) { text.text[text.used++] = c; }
 
 ValueHandle hash_keys(const MethodCall& call);
 ValueHandle hash_to_string(const MethodCall& call);
@@ -114,17 +115,9 @@ constexpr BuiltinMethodTable HASH_METHODS = {
 ValueHandle hash_keys(const MethodCall& call)
 {
     int32_t n = object_pairs(call.receiver).count;
-    uint8_t* items;
-    StorageHandle storage = alloc_storage(4 * (n + 10), &items);
-    ValueHandle array;
-    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
-    OperandGuard result(array);  // a raise part way frees the strings made so far
+    OperandGuard result(make_empty_array(n));  // a raise part way frees the strings made so far
     for (int32_t i = 0; i < n; i++) {
-        ValueHandle key = add_ref(make_key_string(pair_key(object_pairs(call.receiver), i)));
-        store_u32(storage_ptr(storage) + 4 * i, key);
-        store_i32(cell_ptr(array) + 8, i + 1);
+        append_element(result.value, add_ref(make_key_string(pair_key(object_pairs(call.receiver), i))));
     }
     return result.take();
 }
@@ -133,7 +126,7 @@ ValueHandle hash_keys(const MethodCall& call)
 ValueHandle hash_to_string(const MethodCall& call)
 {
     char initial[TO_STRING_BUFFER];
-    TextBuffer text(initial, sizeof initial);
+    TextBuilder text(initial, sizeof initial);
     put_mark(text, '{');
     for (int32_t i = 0; i < object_pairs(call.receiver).count; i++) {
         ObjectPairs list = object_pairs(call.receiver);
@@ -144,7 +137,7 @@ ValueHandle hash_to_string(const MethodCall& call)
         append_value_text(pair_value(list, i), text, 1);
     }
     put_mark(text, '}');
-    return make_string(text.text, text.position);
+    return make_string(text.text, text.used);
 }
 
 // Releases every value once and empties the list; capacity and storage stay.

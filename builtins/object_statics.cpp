@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "builtins/array_building.h"
+#include "engine/values/array_building.h"
 #include "builtins/builtin_tables.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"

@@ -9,14 +9,14 @@
 #include <iterator>
 #include <vector>
 
-#include "builtins/array_building.h"
+#include "engine/values/array_building.h"
 #include "builtins/builtin_tables.h"
 #include "builtins/utf16_text.h"
 #include "builtins/utf8_chars.h"
 #include "engine/values/errors.h"
 #include "engine/run/operand_guard.h"
 #include "engine/values/value_text.h"
-#include "host/text_builder.h"
+#include "engine/values/text_builder.h"
 
 namespace {
 
@@ -114,17 +114,17 @@ ValueHandle string_char_code_at(const MethodCall& call)
 ValueHandle string_concat(const MethodCall& call)
 {
     char initial[8192];
-    TextBuffer text(initial, sizeof initial);
+    TextBuilder text(initial, sizeof initial);
     append_value_text(call.receiver, text, 0);
     for (int32_t i = 0; i < call.argc; i++)
         append_value_text(call.args[i], text, 0);
-    return make_string(text.text, text.position);
+    return make_string(text.text, text.used);
 }
 
 // The search text of indexOf and lastIndexOf, the position and the character count.
 struct SearchSetup {
     char initial[8192];
-    TextBuffer buffer{initial, sizeof initial};
+    TextBuilder buffer{initial, sizeof initial};
     const char* needle;
     int32_t needle_length;
 };
@@ -494,7 +494,7 @@ ValueHandle string_split(const MethodCall& call)
     if (limit <= 0)
         return make_empty_array(0);
     char initial[8192];
-    TextBuffer buffer(initial, sizeof initial);
+    TextBuilder buffer(initial, sizeof initial);
     int32_t separator_length;
     const char* separator = value_to_text(call.args[0], &separator_length, buffer);
     int32_t count = find_split_pieces(s, separator, separator_length, limit, nullptr);

@@ -4,7 +4,7 @@
 
 #include "builtins/builtin_tables.h"
 #include "engine/values/errors.h"
-#include "host/text_builder.h"
+#include "engine/values/text_builder.h"
 
 namespace {
 

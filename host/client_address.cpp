@@ -1,5 +1,6 @@
 // Parsing of dotted IPv4 addresses and the choice of the client's address among REMOTE_ADDR
 // and a forwarded-for list passed on by trusted proxies.
+#include "engine/values/character_classes.h"
 #include "host/client_address.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace {
 constexpr size_t ADDRESS_TEXT_LIMIT = 79;
 constexpr size_t FORWARDED_FOR_LIMIT = 4095;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string trim_blanks(const std::string& text)
@@ -53,7 +53,7 @@ bool is_listed(const std::vector<std::string>& list, const std::string& address)
 int parse_ipv4_address(const char** cursor, uint32_t* out)
 {
     const char* p = *cursor;
-    while (*p != 0 && !is_digit(*p))
+    while (*p != 0 && !is_ascii_digit(*p))
         p++;
     if (*p == 0) {
         *out = 0;
@@ -62,10 +62,10 @@ int parse_ipv4_address(const char** cursor, uint32_t* out)
     }
     uint32_t address = 0;
     for (int part = 0; part < 4; part++) {
-        if (!is_digit(*p))
+        if (!is_ascii_digit(*p))
             return -1;
         uint32_t number = 0;
-        while (is_digit(*p)) {
+        while (is_ascii_digit(*p)) {
             number = number * 10 + static_cast<uint32_t>(*p - '0');
             if (number > 255)
                 return -1;

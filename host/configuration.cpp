@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "host/client_address.h"
 #include "host/fatal_error.h"
@@ -26,7 +27,6 @@ constexpr int LINE_BUFFER_BYTES = 4096;
 constexpr int COMMENT_CUT_LIMIT = 100;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The C library's white space, which its number readers skip.
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -93,13 +93,13 @@ int32_t read_time_interval(const std::string& value)
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         p++;
-    if (!is_digit(*p)) {
+    if (!is_ascii_digit(*p)) {
         if (!value.empty())
             raise_fatal_error("configファイルのTIME_INTERVALは整数を設定してください。");
         return 0;
     }
     int64_t number = 0;
-    while (is_digit(*p)) {
+    while (is_ascii_digit(*p)) {
         if (number <= INT32_MAX)
             number = number * 10 + (*p - '0');
         p++;

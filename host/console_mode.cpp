@@ -12,6 +12,7 @@
 #include "engine/run/evaluator.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/handle_list.h"
+#include "engine/values/statement_list.h"
 #include "engine/compile/literals.h"
 #include "engine/compile/source_scanner.h"
 #include "engine/values/value_cells.h"
@@ -84,14 +85,10 @@ void end_run()
 void run_console_mode(const char* entry_text, const std::vector<std::string>& items)
 {
     mark_stack_start();
-    HandleList top = {0, 0, 0, nullptr};
-    struct ListOwner {
-        HandleList* list;
-        ~ListOwner() { free_handle_list(list); }
-    } owner{&top};
+    StatementList<> top(KEEP_STATEMENTS);  // the top-level code lives as long as the run
     ValueHandle call = 0;
     try {
-        call = prepare_run(entry_text, items, &top);
+        call = prepare_run(entry_text, items, &top.list);
     } catch (const ScriptJump& jump) {
         write_error_response(jump.value, false);
         emit_token_record(request_refused);

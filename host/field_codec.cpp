@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/percent_coding.h"
@@ -17,8 +18,6 @@ constexpr const char* LENGTH_MESSAGE = "文字列の長さ不正";
 [[noreturn]] void raise_length_error(int code) { raise_eval_error(code, "%s", LENGTH_MESSAGE); }
 [[noreturn]] void raise_encode_overflow() { raise_eval_error(1585, "Encodeバッファーの容量不足"); }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Reads k decimal digits at p into a 32-bit number that wraps past its range. Digits that are
 // missing before end, or a byte that is not a digit, raise code.
 uint32_t read_digits(const char*& p, const char* end, int k, int code)
@@ -27,7 +26,7 @@ uint32_t read_digits(const char*& p, const char* end, int k, int code)
         raise_length_error(code);
     uint32_t value = 0;
     for (int i = 0; i < k; i++) {
-        if (!is_digit(p[i]))
+        if (!is_ascii_digit(p[i]))
             raise_length_error(code);
         value = value * 10 + static_cast<uint32_t>(p[i] - '0');
     }
@@ -105,7 +104,7 @@ bool read_reference_number(const char* text, int32_t length, int32_t* number)
         return false;
     int32_t n = 0;
     for (int i = 2; i < 8; i++) {
-        if (!is_digit(text[i]))
+        if (!is_ascii_digit(text[i]))
             return false;
         n = n * 10 + (text[i] - '0');
     }

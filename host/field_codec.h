@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/values/value_cells.h"
-#include "host/text_builder.h"
+#include "engine/values/text_builder.h"
 
 // The bytes the field encoders leave as they are: digits, letters and these 18 characters.
 constexpr char FIELD_SAFE_PUNCTUATION[] = ";,/?:@&=+$-_.*'()#";

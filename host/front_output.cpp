@@ -14,7 +14,7 @@
 #include "engine/values/number_conversion.h"
 #include "host/field_codec.h"
 #include "host/response_stream.h"
-#include "host/text_builder.h"
+#include "engine/values/text_builder.h"
 
 FrontRecordCounters FRONT_RECORD_COUNTERS = {0, 0, 0, 0};
 int32_t nested_record_counter = 0;

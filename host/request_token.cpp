@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "host/request_run.h"
 #include "host/response_stream.h"
-#include "host/text_builder.h"
+#include "engine/values/text_builder.h"
 
 namespace {
 

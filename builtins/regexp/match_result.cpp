@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "builtins/array_building.h"
+#include "engine/values/array_building.h"
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/utf16_text.h"
 #include "engine/values/errors.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/values/character_classes.h"
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/utf16_text.h"
 #include "engine/values/errors.h"
@@ -33,22 +34,10 @@ struct DepthGuard {
 };
 
 bool is_ascii_letter(uint16_t u) { return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'); }
-bool is_ascii_digit(uint16_t u) { return u >= '0' && u <= '9'; }
 uint16_t fold_unit(uint16_t u, uint8_t options)
 {
     return (options & OPTION_IGNORE_CASE) && u >= 'a' && u <= 'z' ? static_cast<uint16_t>(u - 32) : u;
 }
-int hex_value(uint16_t u)
-{
-    if (is_ascii_digit(u))
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 // The number being read inside braces, with its digit count.
 struct BraceNumber {
     int32_t value = 0;
@@ -260,7 +249,7 @@ int32_t BranchBuilder::read_code_unit(uint16_t kind, int code_c, int code_x, int
     int32_t p = pos + (braced ? 1 : 0);
     int32_t value = 0;
     for (int k = 0; k < digits; ++k) {
-        int h = hex_value(at(p + k));
+        int h = decode_hex_digit(at(p + k));
         if (h < 0)
             raise_parse_error(kind == 'x' ? code_x : code_u, "正規表現の文字不正");
         value = value * 16 + h;

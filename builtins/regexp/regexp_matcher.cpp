@@ -5,6 +5,7 @@
 // Every position is checked against the subject's length before a unit is read.
 #include "builtins/regexp/regexp_matcher.h"
 
+#include "engine/values/character_classes.h"
 #include "builtins/regexp/regexp_nodes.h"
 #include "engine/values/errors.h"
 
@@ -30,7 +31,6 @@ bool is_word_unit(uint16_t u)
 {
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
 }
-bool is_digit_unit(uint16_t u) { return u >= '0' && u <= '9'; }
 bool is_blank_unit(uint16_t u) { return u == 9 || u == 10 || u == 13 || u == 32; }
 
 // One node list being matched against one subject.
@@ -101,8 +101,8 @@ bool NodeList::unit_matches(const RegexpNode& n, int32_t p) const
     case NODE_NEGATED_CLASS: return !class_has(n, pool, u);
     case NODE_WORD: return is_word_unit(u);
     case NODE_NOT_WORD: return !is_word_unit(u);
-    case NODE_DIGIT: return is_digit_unit(u);
-    case NODE_NOT_DIGIT: return !is_digit_unit(u);
+    case NODE_DIGIT: return is_ascii_digit(u);
+    case NODE_NOT_DIGIT: return !is_ascii_digit(u);
     case NODE_SPACE: return is_blank_unit(u);
     case NODE_NOT_SPACE: return !is_blank_unit(u);
     case NODE_ANY: return (flags & OPTION_DOT_ALL) || (u != 10 && u != 13);
@@ -533,7 +533,7 @@ int32_t NodeList::match_sequence_at(int32_t i, int32_t a, int32_t b0) const
 bool match_class_escape(uint8_t bits, uint16_t u)
 {
     return ((bits & CLASS_WORD) && is_word_unit(u)) || ((bits & CLASS_NOT_WORD) && !is_word_unit(u)) ||
-           ((bits & CLASS_DIGIT) && is_digit_unit(u)) || ((bits & CLASS_NOT_DIGIT) && !is_digit_unit(u)) ||
+           ((bits & CLASS_DIGIT) && is_ascii_digit(u)) || ((bits & CLASS_NOT_DIGIT) && !is_ascii_digit(u)) ||
            ((bits & CLASS_SPACE) && is_blank_unit(u)) || ((bits & CLASS_NOT_SPACE) && !is_blank_unit(u));
 }
 

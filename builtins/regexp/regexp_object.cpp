@@ -180,27 +180,14 @@ ValueHandle regexp_test(const MethodCall& call)
     return VALUE_TRUE;
 }
 
-// A text built in an 8192-byte buffer that a writer may replace by a larger owned one.
-struct TextArea {
-    char local[8192];
-    char* buffer = local;
-    int32_t capacity = sizeof local;
-    bool owned = false;
-    TextArea() = default;
-    TextArea(const TextArea&) = delete;
-    TextArea& operator=(const TextArea&) = delete;
-    ~TextArea()
-    {
-        if (owned)
-            std::free(buffer);
-    }
-};
+constexpr int32_t SOURCE_TEXT_BYTES = 8192;
 
 ValueHandle regexp_to_string(const MethodCall& call)
 {
-    TextArea text;
-    int32_t length = write_regexp_value_text(text.buffer, 0, text.capacity, text.owned, call.receiver);
-    return make_string(text.buffer, length);
+    char initial[SOURCE_TEXT_BYTES];
+    TextBuilder text(initial, sizeof initial);
+    write_regexp_value_text(text, call.receiver);
+    return make_string(text.text, text.used);
 }
 
 ValueHandle regexp_get_flags(const MethodCall& call)
@@ -232,9 +219,10 @@ ValueHandle regexp_get_unicode(const MethodCall&) { return VALUE_TRUE; }
 
 ValueHandle regexp_get_source(const MethodCall& call)
 {
-    TextArea text;
-    int32_t length = regexp_to_source(text.buffer, 0, text.capacity, text.owned, call.receiver);
-    return make_string(text.buffer, length);
+    char initial[SOURCE_TEXT_BYTES];
+    TextBuilder text(initial, sizeof initial);
+    regexp_to_source(text, call.receiver);
+    return make_string(text.text, text.used);
 }
 
 // The value, and the place an assignment or ++/-- that follows writes through.

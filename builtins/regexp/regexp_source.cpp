@@ -44,44 +44,8 @@ void reserve_scratch(int32_t units)
     scratch_owned = true;
 }
 
-// Room for needed more bytes after position; a new buffer keeps the old content.
-char* reserve_text_space(char*& buffer, int32_t position, int32_t needed, int32_t& capacity, bool& owned)
-{
-    if (static_cast<int64_t>(position) + needed + 2 < capacity)
-        return buffer;
-    int64_t grown = static_cast<int64_t>(capacity) + needed + 2052;
-    char* block = allocate_bytes(grown);
-    std::memcpy(block, buffer, static_cast<size_t>(capacity));
-    if (owned)
-        std::free(buffer);
-    buffer = block;
-    capacity = static_cast<int32_t>(grown);
-    owned = true;
-    return buffer;
-}
-
-// An output buffer that frees its owned block when it goes, a raise included.
-struct OutText {
-    char* text;
-    int32_t position = 0;
-    int32_t capacity;
-    bool owned = false;
-    OutText(char* initial, int32_t size) : text(initial), capacity(size) {}
-    OutText(const OutText&) = delete;
-    ~OutText()
-    {
-        if (owned)
-            std::free(text);
-    }
-    void put(const char* bytes, int32_t n)
-    {
-        reserve_text_space(text, position, n, capacity, owned);
-        std::memcpy(text + position, bytes, static_cast<size_t>(n));
-        position += n;
-        text[position] = 0;
-    }
-    void put(const char* bytes) { put(bytes, static_cast<int32_t>(std::strlen(bytes))); }
-};
+void put(TextBuilder& out, const char* bytes, int32_t n) { text_builder_append(out, bytes, n); }
+void put(TextBuilder& out, const char* bytes) { put(out, bytes, static_cast<int32_t>(std::strlen(bytes))); }
 
 int32_t convert_to_scratch_utf8(const uint16_t* units, int32_t count)
 {
@@ -181,12 +145,12 @@ struct PoolUnits {
     }
 };
 
-void append_source(OutText& out, ValueHandle regexp);
+void append_source(TextBuilder& out, ValueHandle regexp);
 
 // The text of a sub-pattern in a working buffer of its own.
 struct SubText {
     char initial[SCRATCH_BYTES];
-    OutText out{initial, SCRATCH_BYTES};
+    TextBuilder out{initial, SCRATCH_BYTES};
     explicit SubText(ValueHandle pattern)
     {
         out.text[0] = 0;
@@ -194,42 +158,42 @@ struct SubText {
     }
 };
 
-void put_lookaround(OutText& out, uint8_t kind, ValueHandle pattern)
+void put_lookaround(TextBuilder& out, uint8_t kind, ValueHandle pattern)
 {
     SubText sub(pattern);
     const char* open = kind == LOOKAHEAD ? "(?=" : kind == NEGATIVE_LOOKAHEAD ? "(?!" : kind == LOOKBEHIND ? "(?<=" : "(?<!";
-    out.put(open);
-    out.put(sub.out.text, sub.out.position);
-    out.put(")");
+    put(out, open);
+    put(out, sub.out.text, sub.out.used);
+    put(out, ")");
 }
 
 const char* const ESCAPE_NODE_TEXT[] = {"\\w", "\\W", "\\d", "\\D", "\\s", "\\S"};
 
-void render_node(OutText& out, const uint8_t* pool, const RegexpNode& node)
+void render_node(TextBuilder& out, const uint8_t* pool, const RegexpNode& node)
 {
     switch (node.opcode) {
     case NODE_RUN:
     case NODE_UNIT: {
         PoolUnits units(pool, node.pool_offset, node.unit_count);
         int32_t n = convert_to_scratch_utf8(units.units, node.unit_count);
-        out.put(pattern_scratch, n);
+        put(out, pattern_scratch, n);
         if (node.opcode == NODE_UNIT)
-            out.put(format_quantifier(node));
+            put(out, format_quantifier(node));
         return;
     }
-    case NODE_LINE_START: out.put("^"); return;
-    case NODE_LINE_END: out.put("$"); return;
+    case NODE_LINE_START: put(out, "^"); return;
+    case NODE_LINE_END: put(out, "$"); return;
     case NODE_CLASS:
     case NODE_NEGATED_CLASS: {
         char escapes[100];
         write_class_escape_text(node.tag, escapes);
-        out.put(node.opcode == NODE_CLASS ? "[" : "[^");
-        out.put(escapes);
+        put(out, node.opcode == NODE_CLASS ? "[" : "[^");
+        put(out, escapes);
         PoolUnits units(pool, node.pool_offset, node.unit_count);
         int32_t n = format_class_members(units.units, node.unit_count, node.tag);
-        out.put(pattern_scratch, n);
-        out.put("]");
-        out.put(format_quantifier(node));
+        put(out, pattern_scratch, n);
+        put(out, "]");
+        put(out, format_quantifier(node));
         return;
     }
     case NODE_WORD:
@@ -238,40 +202,40 @@ void render_node(OutText& out, const uint8_t* pool, const RegexpNode& node)
     case NODE_NOT_DIGIT:
     case NODE_SPACE:
     case NODE_NOT_SPACE:
-        out.put(ESCAPE_NODE_TEXT[node.opcode - NODE_WORD]);
-        out.put(format_quantifier(node));
+        put(out, ESCAPE_NODE_TEXT[node.opcode - NODE_WORD]);
+        put(out, format_quantifier(node));
         return;
-    case NODE_BOUNDARY: out.put("\\b"); return;
-    case NODE_NOT_BOUNDARY: out.put("\\B"); return;
+    case NODE_BOUNDARY: put(out, "\\b"); return;
+    case NODE_NOT_BOUNDARY: put(out, "\\B"); return;
     case NODE_ANY:
-        out.put(".");
-        out.put(format_quantifier(node));
+        put(out, ".");
+        put(out, format_quantifier(node));
         return;
     case NODE_BACKREFERENCE: {
         char text[16];
-        out.put(text, std::snprintf(text, sizeof text, "\\%d", node.tag));
-        out.put(format_quantifier(node));
+        put(out, text, std::snprintf(text, sizeof text, "\\%d", node.tag));
+        put(out, format_quantifier(node));
         return;
     }
     case NODE_ANY_UNIT:
-        out.put("[^]");
-        out.put(format_quantifier(node));
+        put(out, "[^]");
+        put(out, format_quantifier(node));
         return;
     case NODE_CAPTURE:
     case NODE_GROUP: {
         SubText sub(node.sub_pattern);
-        out.put(node.opcode == NODE_CAPTURE ? "(" : "(?:");
-        out.put(sub.out.text, sub.out.position);
-        out.put(")");
+        put(out, node.opcode == NODE_CAPTURE ? "(" : "(?:");
+        put(out, sub.out.text, sub.out.used);
+        put(out, ")");
         if (node.opcode == NODE_GROUP)
-            out.put(format_quantifier(node));
+            put(out, format_quantifier(node));
         return;
     }
     default: raise_eval_error(5065, "正規表現のコマンド不正");
     }
 }
 
-void render_nodes_source(OutText& out, const uint8_t* pool, const uint8_t* list, int32_t count)
+void render_nodes_source(TextBuilder& out, const uint8_t* pool, const uint8_t* list, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         RegexpNode node = read_regexp_node(list, i);
@@ -283,23 +247,23 @@ void render_nodes_source(OutText& out, const uint8_t* pool, const uint8_t* list,
     }
 }
 
-// Copies a finished text into the caller's buffer, growing it; the caller's buffer is only
-// touched once nothing can raise any more but the allocation.
-int32_t hand_back(const OutText& out, char*& buffer, int32_t position, int32_t& capacity, bool& owned)
+// Copies a finished text after the caller's used bytes, NUL-ended: the caller's builder is
+// only touched once nothing can raise any more but its growth.
+void hand_back(const TextBuilder& text, TextBuilder& out)
 {
-    reserve_text_space(buffer, position, out.position + 1, capacity, owned);
-    std::memcpy(buffer + position, out.text, static_cast<size_t>(out.position));
-    buffer[position + out.position] = 0;
-    return position + out.position;
+    text_builder_reserve(out, text.used);
+    std::memcpy(out.text + out.used, text.text, static_cast<size_t>(text.used));
+    out.used += text.used;
+    out.text[out.used] = 0;
 }
 
-void append_source(OutText& out, ValueHandle regexp)
+void append_source(TextBuilder& out, ValueHandle regexp)
 {
     int32_t n = regexp_node_count(regexp);
     if (regexp_options(regexp) & OPTION_BRANCH_LIST) {
         for (int32_t i = 0; i < n; ++i) {
             if (i)
-                out.put("|");
+                put(out, "|");
             append_source(out, regexp_branch(regexp, i));
         }
         return;
@@ -322,23 +286,21 @@ char* write_class_escape_text(uint8_t bits, char* buffer)
     return buffer;
 }
 
-int32_t regexp_to_source(char*& buffer, int32_t position, int32_t& capacity, bool& owned, ValueHandle regexp)
+void regexp_to_source(TextBuilder& out, ValueHandle regexp)
 {
     char initial[SCRATCH_BYTES];
-    OutText out(initial, SCRATCH_BYTES);
-    initial[0] = 0;
-    append_source(out, regexp);
-    return hand_back(out, buffer, position, capacity, owned);
+    TextBuilder text(initial, SCRATCH_BYTES);
+    append_source(text, regexp);
+    hand_back(text, out);
 }
 
-int32_t write_regexp_value_text(char*& buffer, int32_t position, int32_t& capacity, bool& owned,
-                                ValueHandle regexp)
+void write_regexp_value_text(TextBuilder& out, ValueHandle regexp)
 {
     char initial[SCRATCH_BYTES];
-    OutText out(initial, SCRATCH_BYTES);
-    out.put("/");
-    append_source(out, regexp);
-    out.put("/");
+    TextBuilder text(initial, SCRATCH_BYTES);
+    put(text, "/");
+    append_source(text, regexp);
+    put(text, "/");
     uint8_t options = regexp_options(regexp);
     const struct {
         uint8_t bit;
@@ -347,6 +309,6 @@ int32_t write_regexp_value_text(char*& buffer, int32_t position, int32_t& capaci
                    {OPTION_STICKY, "y"}, {OPTION_DOT_ALL, "s"}};
     for (const auto& l : LETTERS)
         if (options & l.bit)
-            out.put(l.letter);
-    return hand_back(out, buffer, position, capacity, owned);
+            put(text, l.letter);
+    hand_back(text, out);
 }

@@ -3,15 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/values/text_builder.h"
 #include "engine/values/value_cells.h"
 
-// Appends the pattern text of the RegExp at position into buffer (capacity bytes; owned when
-// it was allocated here and must be freed once replaced) and returns the new position. A
-// buffer grown here keeps what was written; the text is NUL-ended.
+// Appends the pattern text of the RegExp after the builder's used bytes, NUL-ended; the
+// builder is left as it was when a raise comes.
 // Raises 5050, 5055, 5060 or 5065 for records it cannot render.
-int32_t regexp_to_source(char*& buffer, int32_t position, int32_t& capacity, bool& owned, ValueHandle regexp);
+void regexp_to_source(TextBuilder& out, ValueHandle regexp);
 // "/", the source, "/" and the option letters in the order i m g y s.
-int32_t write_regexp_value_text(char*& buffer, int32_t position, int32_t& capacity, bool& owned,
-                                ValueHandle regexp);
+void write_regexp_value_text(TextBuilder& out, ValueHandle regexp);
 // "\w" "\W" "\d" "\D" "\s" "\S" for the set escape bits, into a buffer of 100 bytes.
 char* write_class_escape_text(uint8_t bits, char* buffer);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/compile/character_classes.h"
+#include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"

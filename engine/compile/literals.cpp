@@ -6,7 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/compile/character_classes.h"
+#include "engine/values/character_classes.h"
+#include "engine/values/array_building.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/number_conversion.h"
@@ -60,15 +61,9 @@ private:
 ValueHandle make_array_literal(const std::vector<ValueHandle>& elements)
 {
     auto n = static_cast<int32_t>(elements.size());
-    uint8_t* items;
-    StorageHandle storage = alloc_storage(4 * (n + 10), &items);
-    for (int32_t i = 0; i < n; i++)
-        store_u32(items + 4 * i, elements[i]);  // each already holds its reference
-    ValueHandle array;
-    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 8, n);
-    store_i32(cell + 12, n + 10);
+    ValueHandle array = make_empty_array(n);
+    for (ValueHandle element : elements)
+        append_element(array, element);  // each already holds its reference
     return array;
 }
 

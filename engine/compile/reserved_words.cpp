@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/compile/builtin_statements.h"
-#include "engine/compile/character_classes.h"
+#include "engine/values/character_classes.h"
 #include "engine/compile/declarations.h"
 #include "engine/compile/source_scanner.h"
 #include "engine/compile/statement_compiler.h"
@@ -241,7 +241,7 @@ int find_table_keyword(const char** cursor, const char* table, int width, int lo
     auto offset = static_cast<int>(found - table);
     if (offset % width != 0 || found[n] != ' ')
         return -1;  // only the first occurrence is tried
-    if (is_digit_byte(text[n]))
+    if (is_ascii_digit(text[n]))
         return -1;
     *cursor = text + n;
     return first + offset / width;

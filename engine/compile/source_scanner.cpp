@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/compile/character_classes.h"
+#include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/compile/character_classes.h"
+#include "engine/values/character_classes.h"
 #include "engine/compile/declarations.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
@@ -14,6 +14,7 @@
 #include "engine/compile/reserved_words.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/snippet.h"
+#include "engine/values/statement_list.h"
 #include "engine/compile/source_scanner.h"
 #include "engine/compile/token_sequence.h"
 #include "engine/compile/tokenizer.h"
@@ -42,13 +43,6 @@ void append_statement(HandleList* list, ValueHandle handle)
     }
     list->items[list->count++] = handle;
 }
-
-// A block's statements: 512 entries inline, then the heap.
-struct BlockList {
-    ValueHandle inline_items[BLOCK_LIST_START];
-    HandleList list = {BLOCK_LIST_START, 0, 0, inline_items};
-    ~BlockList() { free_handle_list(&list); }
-};
 
 // The one value between the '(' at p and its matching ')'; returns the text after the ')',
 // or null when there is no '(' or ')' or the parentheses do not hold exactly one value.
@@ -230,7 +224,7 @@ char* parse_block(char* text, ValueHandle* out, uint16_t* last_line)
         raise_parse_error(1145, "ステートメント不正 '{ %s'", make_snippet(inside, 120));
     *close = 0;
     int32_t scope = open_block_scope();
-    BlockList block;
+    StatementList<BLOCK_LIST_START> block(KEEP_STATEMENTS);  // the block Operation takes them
     compile_statement_list(inside, &block.list, false, false);
     *last_line = parse_line;
     close_block_scope(scope);

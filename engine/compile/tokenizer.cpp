@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/compile/character_classes.h"
+#include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/compile/literals.h"
 #include "engine/values/name_table.h"
@@ -306,8 +306,8 @@ char* read_token(char* cursor, TokenSequence& sequence)
     bool operand_before = slot > 0 && sequence.codes[slot - 1] <= LAST_OPERAND_CODE;
     bool operator_before = slot == 0 || sequence.values[slot - 1] == NO_OPERAND;
 
-    bool signed_number = (c == '+' || c == '-') && operator_before && is_digit_byte(p[1]);
-    if (is_digit_byte(c) || (c == '.' && !operand_before) || signed_number) {
+    bool signed_number = (c == '+' || c == '-') && operator_before && is_ascii_digit(p[1]);
+    if (is_ascii_digit(c) || (c == '.' && !operand_before) || signed_number) {
         const char* digits = signed_number ? p + 1 : p;
         ValueHandle number;
         const char* end = read_number_literal(digits, &number, c == '-' ? -1 : 1);

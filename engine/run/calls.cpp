@@ -162,14 +162,14 @@ uint32_t parameter_name(ValueHandle entry)
     else
         raise_eval_error(2140, "メソッド名不正");
     char initial[4096];
-    TextBuffer line(initial, sizeof initial);
-    line.position = CONSOLE_RESERVED;
+    TextBuilder line(initial, sizeof initial);
+    line.used = CONSOLE_RESERVED;
     for (int32_t i = 0; i < args.count; i++)
         append_value_text(args.values[i], line, 1);
-    if (line.position == CONSOLE_RESERVED)
+    if (line.used == CONSOLE_RESERVED)
         return VALUE_UNDEFINED;
     const char* text = line.text + CONSOLE_RESERVED;
-    int32_t length = line.position - CONSOLE_RESERVED;
+    int32_t length = line.used - CONSOLE_RESERVED;
     if (console_mode) {
         std::fputs(prefix, stdout);
         std::fwrite(text, 1, static_cast<size_t>(length), stdout);
@@ -235,7 +235,7 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     case TYPE_DOUBLE: {
         if (method != "toString")
             raise_eval_error(2145, "メソッド名不正");
-        TextBuffer buffer;
+        TextBuilder buffer;
         int32_t length;
         char* text;
         {

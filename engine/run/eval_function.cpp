@@ -2,53 +2,19 @@
 // again, so that code made at run time never outlives its call.
 #include <cstring>
 
+#include "engine/compile/compile_state_scope.h"
 #include "engine/run/completion.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
-#include "engine/values/handle_list.h"
 #include "engine/run/operand_guard.h"
 #include "engine/compile/statement_compiler.h"
 #include "engine/compile/tokenizer.h"
+#include "engine/values/statement_list.h"
 
 namespace {
 
 constexpr int32_t EVAL_TEXT_LIMIT = 256;
 constexpr int32_t EVAL_LIST_INLINE = 256;
-
-// The compiled statements of one eval, each holding the reference the list gave it.
-struct EvalStatements {
-    uint32_t inline_items[EVAL_LIST_INLINE];
-    HandleList list{EVAL_LIST_INLINE, 0, 0, inline_items};
-    EvalStatements() = default;
-    EvalStatements(const EvalStatements&) = delete;
-    EvalStatements& operator=(const EvalStatements&) = delete;
-    ~EvalStatements() { release(); }
-    void release()
-    {
-        for (int32_t i = 0; i < list.count; i++)
-            release_value(list.items[i]);
-        list.count = 0;
-        free_handle_list(&list);
-    }
-};
-
-// The compile state that eval borrows, put back on every way out.
-struct CompileStateScope {
-    int module = loading_module;
-    uint16_t line = parse_line;
-    const char* start = line_start;
-    uint8_t mark = compile_mark;
-    CompileStateScope() = default;
-    CompileStateScope(const CompileStateScope&) = delete;
-    CompileStateScope& operator=(const CompileStateScope&) = delete;
-    ~CompileStateScope()
-    {
-        loading_module = module;
-        parse_line = line;
-        line_start = start;
-        compile_mark = mark;
-    }
-};
 
 // A break, continue or return that a statement of the eval text left pending goes on as a
 // jump from here: eval may stand inside an expression, where no statement runner would see
@@ -78,7 +44,7 @@ ValueHandle eval_string(uint8_t* op)
     char text[EVAL_TEXT_LIMIT];
     std::memcpy(text, string_text(source.value), static_cast<size_t>(length));
     text[length] = 0;
-    EvalStatements statements;
+    StatementList<EVAL_LIST_INLINE> statements(RELEASE_STATEMENTS);
     {
         CompileStateScope state;
         loading_module = running_module;
@@ -98,7 +64,7 @@ ValueHandle eval_string(uint8_t* op)
     // The result may be a literal of the compiled code: pinned while the code is released.
     ValueHandle result = value.take();
     add_ref_get_count(result);
-    statements.release();
+    statements.give_back();
     drop_ref_keep(result);
     return result;
 }

@@ -5,13 +5,16 @@
 #include <cstring>
 #include <string>
 
+#include "engine/compile/compile_state_scope.h"
 #include "engine/run/calls.h"
+#include "engine/values/array_building.h"
 #include "engine/values/errors.h"
 #include "engine/values/handle_list.h"
 #include "engine/values/name_table.h"
 #include "engine/run/operand_guard.h"
 #include "engine/run/scopes.h"
 #include "engine/values/snippet.h"
+#include "engine/values/statement_list.h"
 #include "engine/compile/statement_compiler.h"
 #include "engine/compile/tokenizer.h"
 #include "engine/run/value_place.h"
@@ -58,7 +61,7 @@ constexpr std::array<bool, OPCODE_TABLE_SIZE> PLACE_OPCODES = build_place_opcode
 
 [[noreturn]] void raise_not_code(ValueHandle handle)
 {
-    TextBuffer buffer;
+    TextBuilder buffer;
     int32_t length;
     char* text = value_to_text(handle, &length, buffer);  // raises 2522 for types 4 and 15
     raise_eval_error(2015, "評価式不正 '%s'", make_snippet(text, 120));
@@ -189,18 +192,10 @@ ValueHandle lookup_variable(ValueHandle name)
 ValueHandle evaluate_array_literal(ValueHandle literal)
 {
     int32_t n = load_i32(cell_ptr(literal) + 8);
-    uint8_t* items;
-    StorageHandle storage = alloc_storage(4 * (n + 10), &items);
-    ValueHandle array;
-    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
-    OperandGuard result(array);  // a raise part way frees the elements stored so far
+    OperandGuard result(make_empty_array(n));  // a raise part way frees the elements stored so far
     for (int32_t i = 0; i < n; i++) {
         ValueHandle source = load_u32(storage_ptr(load_u32(cell_ptr(literal) + 4)) + 4 * i);
-        ValueHandle value = add_ref(evaluate_literal_item(source));
-        store_u32(storage_ptr(storage) + 4 * i, value);
-        store_i32(cell_ptr(array) + 8, i + 1);
+        append_element(result.value, add_ref(evaluate_literal_item(source)));
     }
     return result.take();
 }
@@ -244,34 +239,22 @@ int count_backslashes_before(const char* at, const char* start)
 }
 
 // Compiles and runs one ${...} text and appends the text of its last statement's value.
-void append_template_part(const char* inner, int32_t length, TextBuffer& out)
+void append_template_part(const char* inner, int32_t length, TextBuilder& out)
 {
     check_stack_depth();  // an inner text may hold a template in turn
     std::string text(inner, static_cast<size_t>(length));
-    HandleList statements = {0, 0, 0, nullptr};
-    struct ListOwner {
-        HandleList* list;
-        ~ListOwner()
-        {
-            for (int32_t i = 0; i < list->count; i++)
-                release_value(list->items[i]);
-            free_handle_list(list);
-        }
-    } owner{&statements};
-    int saved_module = loading_module;
-    uint16_t saved_line = parse_line;
-    const char* saved_start = line_start;
-    loading_module = running_module;
-    parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
-    line_start = text.data();
-    compile_statement_list(text.data(), &statements, true, false);
-    loading_module = saved_module;
-    parse_line = saved_line;
-    line_start = saved_start;
+    StatementList<> statements(RELEASE_STATEMENTS);
+    {
+        CompileStateScope state;
+        loading_module = running_module;
+        parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
+        line_start = text.data();
+        compile_statement_list(text.data(), &statements.list, true, false);
+    }
     ValueHandle last = VALUE_UNDEFINED;
     OperandGuard value(VALUE_UNDEFINED);
-    for (int32_t i = 0; i < statements.count; i++) {
-        value.replace(evaluate(statements.items[i]));
+    for (int32_t i = 0; i < statements.list.count; i++) {
+        value.replace(evaluate(statements.list.items[i]));
         last = value.value;
     }
     append_value_text(last, out, 0);
@@ -283,29 +266,14 @@ ValueHandle expand_template(ValueHandle string)
 {
     std::string text(string_text(string), static_cast<size_t>(string_length(string)));
     char initial[4096];
-    TextBuffer out(initial, sizeof initial);
+    TextBuilder out(initial, sizeof initial);
     initial[0] = 0;
     const char* start = text.c_str();
     const char* end = start + text.size();
     const char* copied = start;  // the text before it is in the output
     const char* search = start;
     auto append = [&out](const char* from, const char* to) {
-        for (const char* p = from; p < to; p++) {
-            if (out.position + 32 >= out.capacity) {
-                int32_t capacity = out.capacity + static_cast<int32_t>(to - from) + 4096;
-                char* bigger = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
-                if (!bigger)
-                    raise_eval_error(1400, "メモリ領域を取得できません");
-                std::memcpy(bigger, out.text, static_cast<size_t>(out.position));
-                if (out.owned)
-                    std::free(out.text);
-                out.text = bigger;
-                out.capacity = capacity;
-                out.owned = true;
-            }
-            out.text[out.position++] = *p;
-        }
-        out.text[out.position] = 0;
+        text_builder_append(out, from, static_cast<int32_t>(to - from));
     };
     for (;;) {
         const char* open = std::strstr(search, "${");
@@ -329,7 +297,7 @@ ValueHandle expand_template(ValueHandle string)
         copied = search = close + 1;
     }
     append(copied, end);
-    return make_string(out.text, out.position);
+    return make_string(out.text, out.used);
 }
 
 ValueHandle return_undefined(uint8_t*) { return VALUE_UNDEFINED; }

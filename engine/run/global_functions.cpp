@@ -3,6 +3,7 @@
 // and disposes of them; the URI coders, eval and new have files of their own.
 #include <string>
 
+#include "engine/values/array_building.h"
 #include "engine/values/number_parsing.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
@@ -47,21 +48,14 @@ ValueHandle read_number_text(ValueHandle string)
 
 ValueHandle make_array_of_copies(const ValueHandle* operands, int32_t n)
 {
-    uint8_t* items;
-    StorageHandle storage = alloc_storage(4 * (n + 10), &items);
-    ValueHandle array;
-    uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
-    OperandGuard result(array);  // a raise part way frees the copies stored so far
+    OperandGuard result(make_empty_array(n));  // a raise part way frees the copies stored so far
     for (int32_t i = 0; i < n; i++) {
         OperandGuard value(evaluate(operands[i]));
         ValueHandle copy = clone_value(value.value);
         int type = value_type(copy);
         if (type != TYPE_ERROR && type != TYPE_REGEXP)
             add_ref(copy);  // a shared error or RegExp already carries the array's reference
-        store_u32(storage_ptr(storage) + 4 * i, copy);
-        store_i32(cell_ptr(array) + 8, i + 1);
+        append_element(result.value, copy);
     }
     return result.take();
 }
@@ -86,7 +80,7 @@ ValueHandle to_string(uint8_t* op)
     if (operation_count(op) == 0)
         return make_string("", 0);
     char initial[STRING_TEXT_BYTES];
-    TextBuffer buffer(initial, sizeof initial);
+    TextBuilder buffer(initial, sizeof initial);
     int32_t length;
     char* text;
     {

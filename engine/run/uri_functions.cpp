@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"
@@ -45,17 +46,6 @@ struct HeapText {
     HeapText& operator=(const HeapText&) = delete;
     ~HeapText() { std::free(text); }
 };
-
-int decode_hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The escapes of s to decode are listed first, so that a String without any is returned
 // untouched. A '%' among the last two bytes ends the scan: the rest stays as it is. The bytes

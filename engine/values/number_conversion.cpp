@@ -6,25 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/values/snippet.h"
 
 namespace {
 
 constexpr uint64_t INTEGER_MAGNITUDE_LIMIT = 0xFFFFFFFFu;
-
-bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_digit_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 [[noreturn]] void raise_number_format(const char* start)
 {
@@ -36,7 +24,7 @@ int parse_hex_number(const char** cursor, double* out_double, int64_t* out_integ
     const char* p = *cursor + 2;
     uint64_t value = 0;   // wraps past 64 bits; only read while it is below 2^32
     double magnitude = 0;  // exact below 2^53 and never wraps: decides the kind
-    for (int d; (d = hex_digit_value(*p)) >= 0; p++) {
+    for (int d; (d = decode_hex_digit(*p)) >= 0; p++) {
         value = value * 16 + static_cast<uint64_t>(d);
         magnitude = magnitude * 16 + d;
     }
@@ -67,7 +55,7 @@ int parse_number(const char** cursor, double* out_double, int64_t* out_integer, 
     if (leading_dot) {
         p++;
     } else {
-        for (; is_decimal_digit(*p); p++) {
+        for (; is_ascii_digit(*p); p++) {
             if (value > INTEGER_MAGNITUDE_LIMIT)
                 large = true;
             else
@@ -82,7 +70,7 @@ int parse_number(const char** cursor, double* out_double, int64_t* out_integer, 
     }
     int32_t fraction_digits = 0;
     if (fraction) {
-        for (; is_decimal_digit(*p); p++)
+        for (; is_ascii_digit(*p); p++)
             fraction_digits++;
         if (*p == '.')
             raise_number_format(start);
@@ -95,7 +83,7 @@ int parse_number(const char** cursor, double* out_double, int64_t* out_integer, 
         if (*p == '-' || *p == '+')
             p++;
         const char* digits = p;
-        while (is_decimal_digit(*p))
+        while (is_ascii_digit(*p))
             p++;
         if (p == digits || *p == '.')
             raise_number_format(start);

@@ -15,7 +15,7 @@ constexpr int32_t NUMBER_TEXT_BYTES = 4096;
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 
 // The value's text in buffer, NUL-ended, without the blanks and tabs around it.
-char* prepare_number_text(ValueHandle value, int type, TextBuffer& buffer)
+char* prepare_number_text(ValueHandle value, int type, TextBuilder& buffer)
 {
     char* text;
     int32_t length;
@@ -54,7 +54,7 @@ int decode_digit(char c)
 ValueHandle number_parse_int(ValueHandle value, int type, const ValueHandle* args, int32_t count)
 {
     char initial[NUMBER_TEXT_BYTES];
-    TextBuffer buffer(initial, sizeof initial);
+    TextBuilder buffer(initial, sizeof initial);
     const char* p = prepare_number_text(value, type, buffer);
     bool negative = false;
     if (*p == '+' || *p == '-') {
@@ -89,7 +89,7 @@ ValueHandle number_parse_int(ValueHandle value, int type, const ValueHandle* arg
 ValueHandle number_parse_float(ValueHandle value, int type)
 {
     char initial[NUMBER_TEXT_BYTES];
-    TextBuffer buffer(initial, sizeof initial);
+    TextBuilder buffer(initial, sizeof initial);
     const char* text = prepare_number_text(value, type, buffer);
     char* end = nullptr;
     double number = std::strtod(text, &end);

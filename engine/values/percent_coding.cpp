@@ -5,24 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 
 namespace {
 
 [[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
 [[noreturn]] void raise_encode_overflow() { raise_eval_error(1585, "Encodeバッファーの容量不足"); }
-
-// The value of a hexadecimal digit of either case, -1 for any other byte.
-int decode_hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 }  // namespace
 

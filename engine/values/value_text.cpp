@@ -1,4 +1,4 @@
-// The text forms of every value kind and the growth of the text buffer they are written to.
+// The text forms of every value kind, written into a TextBuilder.
 // Containers are written element by element through the append form.
 #include "engine/values/value_text.h"
 
@@ -15,69 +15,45 @@ namespace {
 
 constexpr int64_t TEXT_SLACK = 24;     // free bytes left after every write
 constexpr int64_t TEXT_GROWTH = 3096;  // added beyond the need when the buffer grows
+// The builder keeps two bytes spare by itself; each reserve asks for the rest of the slack.
+constexpr int64_t ASKED_SLACK = TEXT_SLACK - 2;
 constexpr int APPEND_TYPE_ERROR = 2520;
 constexpr int PLAIN_TYPE_ERROR = 2522;
 
 [[noreturn]] void raise_type_error(int code) { raise_eval_error(code, "データの型不正"); }
 
-char* allocate_text(int64_t capacity)
+// Room for n more bytes after the used ones, with the slack kept.
+void reserve_text(TextBuilder& buffer, int64_t n)
 {
-    if (capacity > INT32_MAX)
-        raise_eval_error(1400, "メモリ領域を取得できません");
-    auto* block = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
-    if (!block)
-        raise_eval_error(1400, "メモリ領域を取得できません");
-    return block;
-}
-
-void replace_text(TextBuffer& buffer, char* block, int64_t capacity)
-{
-    if (buffer.owned)
-        std::free(buffer.text);
-    buffer.text = block;
-    buffer.capacity = static_cast<int32_t>(capacity);
-    buffer.owned = true;
-}
-
-// Room for n more bytes at the position, growing with the text kept.
-void reserve_text(TextBuffer& buffer, int64_t n)
-{
-    if (buffer.position + n + TEXT_SLACK <= buffer.capacity)
-        return;
-    int64_t capacity = buffer.capacity + n + TEXT_GROWTH;
-    char* block = allocate_text(capacity);
-    if (buffer.position > 0)
-        std::memcpy(block, buffer.text, static_cast<size_t>(buffer.position));
-    replace_text(buffer, block, capacity);
+    text_builder_reserve(buffer, n + ASKED_SLACK, TEXT_GROWTH - ASKED_SLACK);
 }
 
 // Room for a text of n bytes at the start; what the buffer held is given up.
-void reserve_fresh_text(TextBuffer& buffer, int64_t n)
+void reserve_fresh_text(TextBuilder& buffer, int64_t n)
 {
-    buffer.position = 0;
+    buffer.used = 0;
     if (n + TEXT_SLACK < buffer.capacity)
         return;
-    int64_t capacity = n + TEXT_GROWTH;
-    replace_text(buffer, allocate_text(capacity), capacity);
+    text_builder_renew(buffer, n + TEXT_GROWTH);
 }
 
-// Writes n bytes at the position; the room was reserved.
-void put_reserved(TextBuffer& buffer, const char* bytes, int32_t n)
+// Writes n bytes after the used ones; the room was reserved.
+void put_reserved(TextBuilder& buffer, const char* bytes, int32_t n)
 {
-    std::memcpy(buffer.text + buffer.position, bytes, static_cast<size_t>(n));
-    buffer.position += n;
+    std::memcpy(buffer.text + buffer.used, bytes, static_cast<size_t>(n));
+    buffer.used += n;
 }
 
-void put_text(TextBuffer& buffer, const char* bytes, int32_t n)
+void put_text(TextBuilder& buffer, const char* bytes, int32_t n)
 {
     reserve_text(buffer, n);
     put_reserved(buffer, bytes, n);
 }
 
-void put_char(TextBuffer& buffer, char c) { put_text(buffer, &c, 1); }
+void put_char(TextBuilder& buffer, char c) { put_text(buffer, &c, 1); }
 
 // A Date's date and time of day, with the milliseconds when they are not 0.
-void append_date_text(ValueHandle value, TextBuffer& buffer, int type_error)
+void append_date_text(ValueHandle value, TextBuilder& buffer, int type_error)
 {
     if (!builtin_text_forms.date_text)
         raise_type_error(type_error);
@@ -88,18 +64,16 @@ void append_date_text(ValueHandle value, TextBuffer& buffer, int type_error)
 }
 
 // "/source/" and the option letters.
-void append_regexp_text(ValueHandle value, TextBuffer& buffer, int type_error)
+void append_regexp_text(ValueHandle value, TextBuilder& buffer, int type_error)
 {
     if (!builtin_text_forms.regexp_text)
         raise_type_error(type_error);
-    char initial[1024];
-    TextBuffer text(initial, sizeof initial);
-    text.position = builtin_text_forms.regexp_text(text.text, 0, text.capacity, text.owned, value);
-    put_text(buffer, text.text, text.position);
+    builtin_text_forms.regexp_text(buffer, value);
+    reserve_text(buffer, 0);
 }
 
 // A pair key: the decimal index of an index key, else the name's text.
-void append_key_text(uint32_t key, TextBuffer& buffer)
+void append_key_text(uint32_t key, TextBuilder& buffer)
 {
     if (value_type(key) == TYPE_INDEX_KEY) {
         char digits[16];
@@ -120,10 +94,10 @@ struct TextForm {
     int depth_error;
 };
 
-void append_text(ValueHandle value, TextBuffer& buffer, TextForm form, int depth);
+void append_text(ValueHandle value, TextBuilder& buffer, TextForm form, int depth);
 
 // Kept out of append_text so that the recursion's frames stay small.
-__attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuffer& buffer, TextForm form)
+__attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuilder& buffer, TextForm form)
 {
     char scratch[DOUBLE_TEXT_BYTES];
     switch (value_type(value)) {
@@ -179,7 +153,7 @@ __attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuffer&
     }
 }
 
-void append_array_text(ValueHandle array, TextBuffer& buffer, TextForm element_form, int depth)
+void append_array_text(ValueHandle array, TextBuilder& buffer, TextForm element_form, int depth)
 {
     const uint8_t* cell = cell_ptr(array);
     StorageHandle list = load_u32(cell + 4);
@@ -193,7 +167,7 @@ void append_array_text(ValueHandle array, TextBuffer& buffer, TextForm element_f
     put_char(buffer, ']');
 }
 
-void append_keyed_text(ValueHandle keyed, TextBuffer& buffer, TextForm value_form, int depth)
+void append_keyed_text(ValueHandle keyed, TextBuilder& buffer, TextForm value_form, int depth)
 {
     const uint8_t* cell = cell_ptr(keyed);
     StorageHandle pairs = load_u32(cell + 4);
@@ -211,7 +185,7 @@ void append_keyed_text(ValueHandle keyed, TextBuffer& buffer, TextForm value_for
 }
 
 // The plain form writes keys bare, the append form between apostrophes.
-void append_object_text(ValueHandle object, TextBuffer& buffer, bool plain, TextForm value_form, int depth)
+void append_object_text(ValueHandle object, TextBuilder& buffer, bool plain, TextForm value_form, int depth)
 {
     const uint8_t* cell = cell_ptr(object);
     int32_t count = load_u16(cell + 4);
@@ -233,7 +207,7 @@ void append_object_text(ValueHandle object, TextBuffer& buffer, bool plain, Text
     put_char(buffer, '}');
 }
 
-void append_text(ValueHandle value, TextBuffer& buffer, TextForm form, int depth)
+void append_text(ValueHandle value, TextBuilder& buffer, TextForm form, int depth)
 {
     int type = value_type(value);
     if (type != TYPE_ARRAY && type != TYPE_KEYED && type != TYPE_OBJECT) {
@@ -284,24 +258,24 @@ int64_t plain_text_length(ValueHandle value)
 
 }  // namespace
 
-char* value_to_text(ValueHandle value, int32_t* length, TextBuffer& buffer)
+char* value_to_text(ValueHandle value, int32_t* length, TextBuilder& buffer)
 {
     int type = value_type(value);
     if (type == TYPE_ARRAY || type == TYPE_KEYED || type == TYPE_OBJECT)
-        buffer.position = 0;
+        buffer.used = 0;
     else
         reserve_fresh_text(buffer, plain_text_length(value));
     append_text(value, buffer, TextForm{0, true, PLAIN_TYPE_ERROR, PLAIN_TYPE_ERROR}, 0);
     reserve_text(buffer, 0);  // an empty text needs its zero byte too
-    buffer.text[buffer.position] = 0;
-    *length = buffer.position;
+    buffer.text[buffer.used] = 0;
+    *length = buffer.used;
     return buffer.text;
 }
 
-char* append_value_text(ValueHandle value, TextBuffer& buffer, int quote)
+char* append_value_text(ValueHandle value, TextBuilder& buffer, int quote)
 {
     append_text(value, buffer, TextForm{quote, false, APPEND_TYPE_ERROR, APPEND_TYPE_ERROR}, 0);
     reserve_text(buffer, 0);
-    buffer.text[buffer.position] = 0;
+    buffer.text[buffer.used] = 0;
     return buffer.text;
 }

@@ -7,13 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "builtins/array_building.h"
+#include "engine/values/array_building.h"
+#include "engine/compile/compile_state_scope.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
 #include "engine/values/handle_list.h"
 #include "engine/run/operand_guard.h"
 #include "engine/run/scopes.h"
+#include "engine/values/statement_list.h"
 #include "engine/compile/source_scanner.h"
 #include "engine/compile/statement_compiler.h"
 #include "engine/compile/tokenizer.h"
@@ -462,24 +464,6 @@ int run_record_map_row(RowBuffer* rows, int32_t, QuerySink* sink)
     return 0;
 }
 
-// The compile state that the record_map text borrows, put back on every way out.
-struct RecordMapCompileScope {
-    int module = loading_module;
-    uint16_t line = parse_line;
-    const char* start = line_start;
-    uint8_t mark = compile_mark;
-    RecordMapCompileScope() = default;
-    RecordMapCompileScope(const RecordMapCompileScope&) = delete;
-    RecordMapCompileScope& operator=(const RecordMapCompileScope&) = delete;
-    ~RecordMapCompileScope()
-    {
-        loading_module = module;
-        parse_line = line;
-        line_start = start;
-        compile_mark = mark;
-    }
-};
-
 }  // namespace
 
 // record_map(connection, query, statement text): the text's statements run once per row
@@ -498,33 +482,23 @@ ValueHandle map_records(uint8_t* op)
             raise_eval_error(1295, "record_map関数の引数不正");
         text = rewrite_record_map_text(string_text(statement_text.value), &rows.highest_column);
     }
-    uint32_t inline_items[64];
-    HandleList statements{64, 0, 0, inline_items};
-    struct StatementOwner {
-        HandleList* list;
-        ~StatementOwner()
-        {
-            for (int32_t i = 0; i < list->count; i++)
-                release_value(list->items[i]);
-            free_handle_list(list);
-        }
-    } owner{&statements};
+    StatementList<64> statements(RELEASE_STATEMENTS);
     {
-        RecordMapCompileScope scope;
+        CompileStateScope scope;
         loading_module = running_module;
         parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
         line_start = text.data();
         compile_mark = 0x80;
-        compile_statement_list(text.data(), &statements, true, true);
+        compile_statement_list(text.data(), &statements.list, true, true);
     }
-    if (statements.count == 0)
+    if (statements.list.count == 0)
         raise_eval_error(1300, "record_map関数の引数不正");
     ScopeState saved = save_scope_state();
     struct ScopeRestore {
         ScopeState state;
         ~ScopeRestore() { restore_scope_state(state); }
     } restore{saved};
-    RecordMapState state{&statements, push_local(ID_RECORD_COLUMN, VALUE_UNDEFINED)};
+    RecordMapState state{&statements.list, push_local(ID_RECORD_COLUMN, VALUE_UNDEFINED)};
     // Outside every block the lookup reads no locals: the row local counts as a block of its
     // own, so that top-level code sees it too.
     if (block_depth == 0)

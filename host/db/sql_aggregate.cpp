@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/array_building.h"
+#include "engine/values/array_building.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/global_variables.h"

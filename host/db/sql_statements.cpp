@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/values/character_classes.h"
+#include "engine/compile/compile_state_scope.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
@@ -28,7 +30,6 @@ constexpr int MARKER_LIMIT = 255;
 constexpr int GROUP_VALUE_LIMIT = 256;
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The length of the identifier at p (letters and '_', digits after the first byte);
@@ -36,7 +37,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 int32_t read_word_length(const char* p)
 {
     int32_t n = 0;
-    while (n < WORD_READ_LIMIT && (is_letter(p[n]) || (n > 0 && is_digit(p[n]))))
+    while (n < WORD_READ_LIMIT && (is_letter(p[n]) || (n > 0 && is_ascii_digit(p[n]))))
         n++;
     if (n > WORD_LIMIT)
         raise_parse_error(1005, "関数・変数名の長さ不正");
@@ -47,24 +48,6 @@ int32_t read_word_length(const char* p)
 {
     raise_eval_error(1350, "SQL文不正(%s)", why);
 }
-
-// The compile state that the expressions of :{...} borrow, put back on every way out.
-struct SqlCompileScope {
-    int module = loading_module;
-    uint16_t line = parse_line;
-    const char* start = line_start;
-    uint8_t mark = compile_mark;
-    SqlCompileScope() = default;
-    SqlCompileScope(const SqlCompileScope&) = delete;
-    SqlCompileScope& operator=(const SqlCompileScope&) = delete;
-    ~SqlCompileScope()
-    {
-        loading_module = module;
-        parse_line = line;
-        line_start = start;
-        compile_mark = mark;
-    }
-};
 
 // The group Operation of the expression list between '{' (at open) and its '}'; *end
 // receives the position after the '}'.
@@ -141,7 +124,7 @@ ValueHandle compile_sql_statement(const char* text, int32_t length, int mode, Va
     std::string source(text, strnlen(text, static_cast<size_t>(length)));
     // Parse errors of the text name the running module and line; :{...} compiles as run-time
     // code, with no debugger stop points.
-    SqlCompileScope scope;
+    CompileStateScope scope;  // the expressions of :{...} borrow the compile state
     loading_module = running_module;
     parse_line = static_cast<uint16_t>(running_position & 0xFFFF);
     compile_mark = 0x80;
@@ -198,9 +181,9 @@ ValueHandle compile_sql_statement(const char* text, int32_t length, int mode, Va
         }
         position = append_folded_sql_text(out, static_cast<size_t>(area), resume, static_cast<size_t>(q - resume), position);
         char* m = q + 1;
-        if (is_digit(*m)) {
+        if (is_ascii_digit(*m)) {
             int32_t number = 0;
-            while (is_digit(*m)) {
+            while (is_ascii_digit(*m)) {
                 if (number < 1000)
                     number = number * 10 + (*m - '0');
                 m++;

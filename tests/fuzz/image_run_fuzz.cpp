@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/field_codec.h"
-#include "host/text_builder.h"
+#include "engine/values/text_builder.h"
 #include "tests/fuzz/fuzz_run.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/run/evaluator.h"
-#include "engine/values/handle_list.h"
+#include "engine/values/statement_list.h"
 #include "engine/compile/module_compiler.h"
 #include "engine/run/scopes.h"
 #include "host/db/connections.h"
@@ -59,14 +59,10 @@ protected:
     void load(const std::string& source)
     {
         sources_.push_back(source);
-        HandleList list = {0, 0, 0, nullptr};
-        struct ListOwner {
-            HandleList* list;
-            ~ListOwner() { free_handle_list(list); }
-        } owner{&list};
-        compile_module(sources_.back().data(), 0, &list);
-        for (int32_t i = 0; i < list.count; i++)
-            free_if_unreferenced(evaluate(list.items[i]));
+        StatementList<> statements(KEEP_STATEMENTS);  // the module's code stays for the test
+        compile_module(sources_.back().data(), 0, &statements.list);
+        for (int32_t i = 0; i < statements.list.count; i++)
+            free_if_unreferenced(evaluate(statements.list.items[i]));
     }
     int32_t integer_global(const char* name)
     {

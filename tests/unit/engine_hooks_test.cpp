@@ -36,7 +36,7 @@ struct TextOutcome {
 TextOutcome plain_text(ValueHandle value)
 {
     try {
-        TextBuffer buffer;
+        TextBuilder buffer;
         int32_t length;
         char* text = value_to_text(value, &length, buffer);
         return {std::string(text, length), ""};

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "engine/compile/tokenizer.h"
 #include "engine/run/builtin_method_table.h"
 #include "engine/run/completion.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/scopes.h"
 #include "engine/run/value_place.h"
 #include "engine/values/opcodes.h"
+#include "engine/values/statement_list.h"
 #include "engine/values/value_text.h"
 #include "tests/unit/compiler_fixture.h"
 
@@ -37,22 +39,18 @@ protected:
     ValueHandle run(const std::string& source)
     {
         std::string text = source;
-        HandleList list = {0, 0, 0, nullptr};
-        struct ListOwner {
-            HandleList* list;
-            ~ListOwner() { free_handle_list(list); }
-        } owner{&list};
-        compile_module(text.data(), 0, &list);
+        StatementList<> statements(KEEP_STATEMENTS);  // kept releases them
+        compile_module(text.data(), 0, &statements.list);
         ValueHandle last = VALUE_UNDEFINED;
-        for (int32_t i = 0; i < list.count; i++) {
-            kept.push_back(list.items[i]);
-            last = evaluate(list.items[i]);
+        for (int32_t i = 0; i < statements.list.count; i++) {
+            kept.push_back(statements.list.items[i]);
+            last = evaluate(statements.list.items[i]);
         }
         return last;
     }
     std::string text_of(ValueHandle v)
     {
-        TextBuffer buffer;
+        TextBuilder buffer;
         int32_t length;
         char* text = value_to_text(v, &length, buffer);
         return std::string(text, static_cast<size_t>(length));
@@ -196,6 +194,29 @@ TEST_F(EvaluatorTest, TemplateInnerTextLimits)
     EXPECT_EQ(raised_code("`<${" + std::string(511, ' ') + "1}>`;"), "2005");
     EXPECT_EQ(raised_code("`a${1`;"), "2010");
     EXPECT_EQ(raised_code("`a${1\\}`;"), "2010");
+}
+
+// A ${...} text that fails to compile leaves the compile state as the run had it: the
+// module, line counter and line start that the inner text borrowed are put back while the
+// raise unwinds.
+TEST_F(EvaluatorTest, TemplatePartCompileErrorPutsCompileStateBack)
+{
+    std::string text = "`a${1 +* 2}b`;";
+    StatementList<> statements(KEEP_STATEMENTS);  // kept releases them
+    compile_module(text.data(), 0, &statements.list);
+    ASSERT_EQ(statements.list.count, 1);
+    kept.push_back(statements.list.items[0]);
+    const char* elsewhere = "elsewhere";
+    loading_module = 3;
+    parse_line = 41;
+    line_start = elsewhere;
+    compile_mark = 0;
+    ScriptJump jump = expect_jump([&] { evaluate(kept.back()); });
+    EXPECT_EQ(code_of(jump.value), "1125");
+    EXPECT_EQ(loading_module, 3);
+    EXPECT_EQ(parse_line, 41);
+    EXPECT_EQ(line_start, elsewhere);
+    EXPECT_EQ(compile_mark, 0);
 }
 
 TEST_F(EvaluatorTest, CaughtJumpPutsTheScopeBack)

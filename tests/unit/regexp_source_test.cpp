@@ -13,15 +13,10 @@ class RegexpSourceTest : public EngineTest {};
 std::string source_of(ValueHandle regexp)
 {
     char initial[16];  // small, so that the buffer grows
-    char* buffer = initial;
-    int32_t capacity = sizeof initial;
-    bool owned = false;
-    int32_t n = regexp_to_source(buffer, 0, capacity, owned, regexp);
-    std::string text(buffer, static_cast<size_t>(n));
-    EXPECT_EQ(buffer[n], 0);
-    if (owned)
-        std::free(buffer);
-    return text;
+    TextBuilder buffer(initial, sizeof initial);
+    regexp_to_source(buffer, regexp);
+    EXPECT_EQ(buffer.text[buffer.used], 0);
+    return std::string(buffer.text, static_cast<size_t>(buffer.used));
 }
 
 struct SourceCase {
@@ -74,7 +69,7 @@ TEST_F(RegexpSourceTest, ValueText)
 {
     ValueHandle r;
     regexp_compile_literal("x/gimsy", &r);
-    TextBuffer buffer;
+    TextBuilder buffer;
     int32_t length;
     char* text = value_to_text(r, &length, buffer);
     EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "/X/imgys");

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/text_builder.h"
+#include "engine/values/text_builder.h"
 #include "tests/unit/engine_fixture.h"
 
 namespace {

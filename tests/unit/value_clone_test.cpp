@@ -15,7 +15,7 @@ using ValueClone = EngineTest;
 
 std::string text_of(ValueHandle value)
 {
-    TextBuffer buffer;
+    TextBuilder buffer;
     int32_t length = 0;
     char* text = value_to_text(value, &length, buffer);
     return std::string(text, length);

@@ -17,7 +17,7 @@ using ValueText = EngineTest;
 
 std::string plain_text(ValueHandle value)
 {
-    TextBuffer buffer;
+    TextBuilder buffer;
     int32_t length = -1;
     char* text = value_to_text(value, &length, buffer);
     EXPECT_EQ(static_cast<int32_t>(std::strlen(text)), length);
@@ -26,10 +26,10 @@ std::string plain_text(ValueHandle value)
 
 std::string appended_text(ValueHandle value, int quote)
 {
-    TextBuffer buffer;
+    TextBuilder buffer;
     char* text = append_value_text(value, buffer, quote);
-    EXPECT_EQ(static_cast<int32_t>(std::strlen(text)), buffer.position);
-    return std::string(text, buffer.position);
+    EXPECT_EQ(static_cast<int32_t>(std::strlen(text)), buffer.used);
+    return std::string(text, buffer.used);
 }
 
 std::string raised_code(const ScriptJump& jump)
@@ -135,7 +135,7 @@ TEST_F(ValueText, DateTextShowsMillisecondsOnlyWhenSet)
 TEST_F(ValueText, PlainTextUsesCallerBufferWhileItFits)
 {
     char own[64];
-    TextBuffer buffer(own, sizeof own);
+    TextBuilder buffer(own, sizeof own);
     int32_t length;
     EXPECT_EQ(value_to_text(make_integer(12345), &length, buffer), own);
     EXPECT_STREQ(own, "12345");
@@ -147,7 +147,7 @@ TEST_F(ValueText, PlainTextUsesCallerBufferWhileItFits)
     EXPECT_EQ(buffer.capacity, 40 + 3096);
     EXPECT_EQ(std::string(grown, length), text);
     // A container starts at position 0 of the buffer, whatever it held.
-    buffer.position = 30;
+    buffer.used = 30;
     EXPECT_STREQ(value_to_text(array_of({make_integer(1)}), &length, buffer), "[1]");
     EXPECT_EQ(length, 3);
 }
@@ -155,7 +155,7 @@ TEST_F(ValueText, PlainTextUsesCallerBufferWhileItFits)
 TEST_F(ValueText, AppendGrowsKeepingTextAndLeavesSlack)
 {
     char own[64];
-    TextBuffer buffer(own, sizeof own);
+    TextBuilder buffer(own, sizeof own);
     append_value_text(make_string("0123456789", 10), buffer, 0);
     EXPECT_EQ(buffer.text, own);
     std::string text(40, 'y');
@@ -168,9 +168,9 @@ TEST_F(ValueText, AppendGrowsKeepingTextAndLeavesSlack)
         ValueHandle item = i % 2 ? make_integer(i) : make_string(text.data(), 1 + i % 37);
         append_value_text(item, buffer, 1);
         expected += i % 2 ? std::to_string(i) : "\"" + text.substr(0, 1 + i % 37) + "\"";
-        ASSERT_GE(buffer.capacity - buffer.position, 24);
+        ASSERT_GE(buffer.capacity - buffer.used, 24);
     }
-    EXPECT_EQ(std::string(buffer.text, buffer.position), expected);
+    EXPECT_EQ(std::string(buffer.text, buffer.used), expected);
 }
 
 TEST_F(ValueText, LongTextsAndLongKeys)
@@ -192,10 +192,10 @@ TEST_F(ValueText, RaiseAfterGrowthLeavesBufferOwnedByCaller)
     std::string long_text(5000, 'q');
     ValueHandle array = array_of({make_string(long_text.data(), 5000), function});
     char own[32];
-    TextBuffer buffer(own, sizeof own);
+    TextBuilder buffer(own, sizeof own);
     expect_jump([&] { append_value_text(array, buffer, 1); });
     ASSERT_TRUE(buffer.owned);  // freed by the buffer itself; the leak checker watches this
-    EXPECT_EQ(std::string(buffer.text, buffer.position), "[\"" + long_text + "\",");
+    EXPECT_EQ(std::string(buffer.text, buffer.used), "[\"" + long_text + "\",");
 }
 
 TEST_F(ValueText, SelfContainingValuesRaise)

@@ -6,7 +6,7 @@
 
 #include "engine/values/value_cells.h"
 
-// A new dense Array (a temporary) with room for n elements and none yet.
+// A new dense Array (a temporary) with room for n elements (and ten to spare) and none yet.
 inline ValueHandle make_empty_array(int32_t n)
 {
     uint8_t* items;

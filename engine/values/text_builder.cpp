@@ -1,5 +1,5 @@
 // The growable text buffer: growth onto the heap, replacement and appends.
-#include "host/text_builder.h"
+#include "engine/values/text_builder.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,11 +35,9 @@ TextBuilder::~TextBuilder()
         std::free(text);
 }
 
-void text_builder_reserve(TextBuilder& builder, int32_t n)
+void grow_text_builder(TextBuilder& builder, int64_t n, int64_t growth)
 {
-    if (static_cast<int64_t>(builder.used) + 2 + n < builder.capacity)
-        return;
-    int64_t capacity = static_cast<int64_t>(builder.capacity) + n + 16384;
+    int64_t capacity = static_cast<int64_t>(builder.capacity) + n + growth;
     char* block = alloc_text(capacity);  // may raise: the builder still owns its old text
     if (builder.capacity > 0)
         std::memcpy(block, builder.text, static_cast<size_t>(builder.capacity));
@@ -50,7 +48,7 @@ void text_builder_reserve(TextBuilder& builder, int32_t n)
     builder.owned = 1;
 }
 
-void text_builder_renew(TextBuilder& builder, int32_t capacity)
+void text_builder_renew(TextBuilder& builder, int64_t capacity)
 {
     if (capacity < 1)
         capacity = 1;
@@ -58,7 +56,7 @@ void text_builder_renew(TextBuilder& builder, int32_t capacity)
     if (builder.owned)
         std::free(builder.text);
     builder.text = block;
-    builder.capacity = capacity;
+    builder.capacity = static_cast<int32_t>(capacity);
     builder.owned = 1;
     builder.used = 0;
     block[0] = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 
 namespace {
@@ -39,7 +40,7 @@ void text_builder_reserve(TextBuilder& builder, int32_t n)
 {
     if (static_cast<int64_t>(builder.used) + 2 + n < builder.capacity)
         return;
-    int64_t capacity = static_cast<int64_t>(builder.capacity) + n + 16384;
+    int64_t capacity = static_cast<int64_t>(builder.capacity) + n + buffer_size(16384, 16);
     char* block = alloc_text(capacity);  // may raise: the builder still owns its old text
     if (builder.capacity > 0)
         std::memcpy(block, builder.text, static_cast<size_t>(builder.capacity));

@@ -13,6 +13,7 @@
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/regexp/regexp_source.h"
 #include "builtins/utf16_text.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"
@@ -101,7 +102,7 @@ public:
     int32_t count() const { return count_; }
 
 private:
-    static constexpr int32_t LOCAL_UNITS = 1024;
+    static constexpr int32_t LOCAL_UNITS = buffer_size(1024, 16);
     uint16_t local_[LOCAL_UNITS];
     std::vector<uint16_t> heap_;
     uint16_t* units_;
@@ -181,7 +182,7 @@ ValueHandle regexp_test(const MethodCall& call)
 
 // A text built in an 8192-byte buffer that a writer may replace by a larger owned one.
 struct TextArea {
-    char local[8192];
+    char local[buffer_size(8192, 16)];
     char* buffer = local;
     int32_t capacity = sizeof local;
     bool owned = false;

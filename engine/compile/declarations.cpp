@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/compile/character_classes.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"
@@ -20,7 +21,7 @@ int function_defined = 0;
 
 namespace {
 
-constexpr int32_t NAME_LIST_STEP = 512;
+constexpr int32_t NAME_LIST_STEP = buffer_size(512, 4);
 constexpr int DECLARATION_LIMIT = 256;
 constexpr int ASSIGN_OPCODE = 123;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/run/completion.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/handle_list.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr int32_t EVAL_TEXT_LIMIT = 256;
-constexpr int32_t EVAL_LIST_INLINE = 256;
+constexpr int32_t EVAL_LIST_INLINE = buffer_size(256, 4);
 
 // The compiled statements of one eval, each holding the reference the list gave it.
 struct EvalStatements {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/run/calls.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/handle_list.h"
 #include "engine/values/name_table.h"
@@ -297,7 +298,7 @@ void append_template_part(const char* inner, int32_t length, TextBuffer& out)
 ValueHandle expand_template(ValueHandle string)
 {
     std::string text(string_text(string), static_cast<size_t>(string_length(string)));
-    char initial[4096];
+    char initial[buffer_size(4096, 64)];
     TextBuffer out(initial, sizeof initial);
     initial[0] = 0;
     const char* start = text.c_str();
@@ -307,7 +308,7 @@ ValueHandle expand_template(ValueHandle string)
     auto append = [&out](const char* from, const char* to) {
         for (const char* p = from; p < to; p++) {
             if (out.position + 32 >= out.capacity) {
-                int32_t capacity = out.capacity + static_cast<int32_t>(to - from) + 4096;
+                int32_t capacity = out.capacity + static_cast<int32_t>(to - from) + buffer_size(4096, 16);
                 char* bigger = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
                 if (!bigger)
                     raise_eval_error(1400, "メモリ領域を取得できません");

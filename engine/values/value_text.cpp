@@ -7,6 +7,7 @@
 
 #include "builtins/date_text.h"
 #include "builtins/regexp/regexp_source.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/number_conversion.h"
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int64_t TEXT_SLACK = 24;     // free bytes left after every write
-constexpr int64_t TEXT_GROWTH = 3096;  // added beyond the need when the buffer grows
+constexpr int64_t TEXT_GROWTH = buffer_size(3096, 32);  // added beyond the need when the buffer grows
 constexpr int APPEND_TYPE_ERROR = 2520;
 constexpr int PLAIN_TYPE_ERROR = 2522;
 
@@ -88,7 +89,7 @@ void append_date_text(ValueHandle value, TextBuffer& buffer, int)
 // "/source/" and the option letters.
 void append_regexp_text(ValueHandle value, TextBuffer& buffer)
 {
-    char initial[1024];
+    char initial[buffer_size(1024, 32)];
     TextBuffer text(initial, sizeof initial);
     text.position = write_regexp_value_text(text.text, 0, text.capacity, text.owned, value);
     put_text(buffer, text.text, text.position);

@@ -10,6 +10,7 @@
 
 #include "builtins/array_sort.h"
 #include "builtins/shallow_copy.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/value_text.h"
 
@@ -103,8 +104,8 @@ constexpr int32_t LIST_SLACK = 10;                          // room beyond the c
 constexpr int64_t ITEM_LIMIT = INT32_MAX / 8 - LIST_SLACK;  // storage sizes are 32-bit byte counts
 constexpr int64_t NO_LIMIT = INT64_MAX;
 constexpr int32_t INDEX_KEY_LIMIT = 0xFFFFFF;               // index keys hold 24 bits
-constexpr int32_t JOIN_BUFFER_BYTES = 12288;
-constexpr int32_t JOIN_GROWTH = 10244;
+constexpr int32_t JOIN_BUFFER_BYTES = buffer_size(12288, 32);
+constexpr int32_t JOIN_GROWTH = buffer_size(10244, 16);
 
 [[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "engine/run/calls.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/value_text.h"
 
 namespace {
 
-constexpr int32_t TEXT_BUFFER_BYTES = 2048;
+constexpr int32_t TEXT_BUFFER_BYTES = buffer_size(2048, 32);
 
 // The comparator of the sort running now. A sort started inside a comparator puts the outer
 // one back when it ends, so the outer sort goes on with its own comparator.

@@ -7,6 +7,7 @@
 #include "engine/run/builtin_method_table.h"
 #include "engine/run/calls.h"
 #include "engine/values/array_building.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t TO_STRING_BUFFER = 12288;
+constexpr int32_t TO_STRING_BUFFER = buffer_size(12288, 32);
 constexpr int32_t FOR_EACH_PARAMETERS = 3;
 
 // A reference held for the length of a method without ever freeing at the end: the

@@ -13,6 +13,7 @@
 #include "builtins/builtin_tables.h"
 #include "builtins/utf16_text.h"
 #include "builtins/utf8_chars.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/run/operand_guard.h"
 #include "engine/values/value_text.h"
@@ -113,7 +114,7 @@ ValueHandle string_char_code_at(const MethodCall& call)
 // The receiver's text followed by each argument's unquoted text.
 ValueHandle string_concat(const MethodCall& call)
 {
-    char initial[8192];
+    char initial[buffer_size(8192, 32)];
     TextBuilder text(initial, sizeof initial);
     append_value_text(call.receiver, text, 0);
     for (int32_t i = 0; i < call.argc; i++)
@@ -123,7 +124,7 @@ ValueHandle string_concat(const MethodCall& call)
 
 // The search text of indexOf and lastIndexOf, the position and the character count.
 struct SearchSetup {
-    char initial[8192];
+    char initial[buffer_size(8192, 32)];
     TextBuilder buffer{initial, sizeof initial};
     const char* needle;
     int32_t needle_length;
@@ -189,7 +190,7 @@ ValueHandle string_last_index_of(const MethodCall& call)
 ValueHandle make_case_copy(const MethodCall& call, char from, int shift)
 {
     StringText s = receiver_text(call);
-    char initial[4096];
+    char initial[buffer_size(4096, 16)];
     TextBuilder copy(initial, sizeof initial);
     text_builder_reserve(copy, s.length);
     int32_t n = 0;
@@ -289,7 +290,7 @@ ValueHandle pad_string(const MethodCall& call, int count_code, int kind_code, bo
     int64_t total = s.length + static_cast<int64_t>(whole) * pad.length + part_bytes;
     if (total > RESULT_LIMIT)
         raise_no_memory();
-    char initial[8192];
+    char initial[buffer_size(8192, 16)];
     TextBuilder text(initial, sizeof initial);
     text_builder_reserve(text, static_cast<int32_t>(total));
     if (at_end)
@@ -379,7 +380,7 @@ ValueHandle string_repeat(const MethodCall& call)
     if (x * s.length > RESULT_LIMIT)
         raise_no_memory();
     auto count = static_cast<int32_t>(x);
-    char initial[4096];
+    char initial[buffer_size(4096, 16)];
     TextBuilder text(initial, sizeof initial);
     text_builder_reserve(text, count * s.length);
     for (int32_t i = 0; i < count; i++)
@@ -493,7 +494,7 @@ ValueHandle string_split(const MethodCall& call)
         string_needs_pattern_code(call);
     if (limit <= 0)
         return make_empty_array(0);
-    char initial[8192];
+    char initial[buffer_size(8192, 32)];
     TextBuilder buffer(initial, sizeof initial);
     int32_t separator_length;
     const char* separator = value_to_text(call.args[0], &separator_length, buffer);
@@ -527,7 +528,7 @@ ValueHandle string_replace(const MethodCall& call)
     int32_t found = find_bytes(s.text, s.length, 0, pattern.text, pattern.length);
     if (found < 0)
         return call.receiver;
-    char initial[4096];
+    char initial[buffer_size(4096, 16)];
     TextBuilder text(initial, sizeof initial);
     text_builder_append(text, s.text, found);
     text_builder_append(text, replacement.text, replacement.length);
@@ -546,7 +547,7 @@ ValueHandle string_replace_all(const MethodCall& call)
     int32_t found = pattern.length == 0 ? -1 : find_bytes(s.text, s.length, 0, pattern.text, pattern.length);
     if (found < 0)
         return call.receiver;
-    char initial[4096];
+    char initial[buffer_size(4096, 16)];
     TextBuilder text(initial, sizeof initial);
     int32_t from = 0;
     while (found >= 0) {

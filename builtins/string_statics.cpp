@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "builtins/builtin_tables.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/text_builder.h"
 
@@ -20,7 +21,7 @@ constexpr CodeRule CODE_POINT_RULE = {0x10FFFF, 2410, 2415, "String.fromCharCode
 // A new String of the codes, each written in UTF-8 on its own (a surrogate code included).
 ValueHandle make_string_of_codes(const MethodCall& call, const CodeRule& rule)
 {
-    char initial[4096];
+    char initial[buffer_size(4096, 16)];
     TextBuilder text(initial, sizeof initial);
     for (int32_t i = 0; i < call.argc; i++) {
         if (value_type(call.args[i]) != TYPE_INTEGER)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/value_cells.h"
 #include "engine/values/text_builder.h"
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "builtins/date_text.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/number_conversion.h"
@@ -22,7 +23,7 @@ int32_t nested_record_counter = 0;
 namespace {
 
 constexpr int32_t FIELD_BUFFER_BYTES = 12288;
-constexpr int32_t NAME_BUFFER_BYTES = 4096;
+constexpr int32_t NAME_BUFFER_BYTES = buffer_size(4096, 16);
 constexpr int32_t DATE_ELEMENT_BYTES = 50;
 constexpr char ALERT_NAME_FIELD[] = "s219XYZBCA_ALERT_ABCZYX";
 

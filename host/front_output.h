@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/value_cells.h"
 #include "host/journal.h"
 
@@ -17,7 +18,7 @@ struct FrontRecordCounters {
 extern FrontRecordCounters FRONT_RECORD_COUNTERS;
 extern int32_t nested_record_counter;
 
-constexpr int32_t RECORD_BUFFER_BYTES = 4096;
+constexpr int32_t RECORD_BUFFER_BYTES = buffer_size(4096, 64);
 
 // The text of one A or H record: a 4096-byte buffer that spills into chunk nodes.
 struct RecordText {

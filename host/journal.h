@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/values/buffer_sizes.h"
+
 struct OutputChunk {
     OutputChunk* older;
     OutputChunk* newer;
@@ -10,7 +12,7 @@ struct OutputChunk {
     char text[1];  // length + 1 bytes, NUL-ended
 };
 
-constexpr int32_t JOURNAL_BUFFER_BYTES = 32768;
+constexpr int32_t JOURNAL_BUFFER_BYTES = buffer_size(32768, 64);
 extern char journal_buffer[JOURNAL_BUFFER_BYTES];  // also the module loader's first text buffer
 extern int32_t journal_used;
 extern OutputChunk* journal_newest;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
 #include "engine/compile/module_compiler.h"
@@ -21,7 +22,8 @@
 namespace {
 
 constexpr size_t FILE_NAME_LIMIT = 511;
-uint32_t initial_items[512];
+constexpr int32_t TOP_LEVEL_INLINE = buffer_size(512, 4);
+uint32_t initial_items[TOP_LEVEL_INLINE];
 
 // The whole file, NUL-ended; false when it cannot be opened.
 bool read_whole_file(const std::string& native, std::vector<char>* text)
@@ -61,7 +63,7 @@ void bind_image_globals(const std::vector<uint32_t>& ids)
 
 }  // namespace
 
-HandleList top_level_list = {512, 0, 0, initial_items};
+HandleList top_level_list = {TOP_LEVEL_INLINE, 0, 0, initial_items};
 bool modules_loaded = false;
 
 bool is_contained_module_path(const char* path, int length)

@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/value_cells.h"
@@ -28,7 +29,7 @@ bool use_debugger_modules = true;
 
 namespace {
 
-constexpr int32_t REQUEST_STATIC_BYTES = 16384;
+constexpr int32_t REQUEST_STATIC_BYTES = buffer_size(16384, 1024);
 constexpr int32_t TEMPORARY_LIMIT = 1024;
 constexpr int32_t TOKEN_PAIR_BYTES = 1024;
 char request_static[REQUEST_STATIC_BYTES];

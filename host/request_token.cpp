@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "host/client_address.h"
 #include "host/configuration.h"
@@ -77,7 +78,7 @@ void write_pair_record(const std::string& key, const std::string& digest)
 {
     std::string record = "X";
     for (const std::string* text : {&key, &digest}) {
-        char initial[256];
+        char initial[buffer_size(256, 16)];
         TextBuilder field{initial, sizeof initial};
         int32_t n = encode_text_field(text->c_str(), field);
         record.append(field.text, static_cast<size_t>(n));

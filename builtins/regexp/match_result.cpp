@@ -8,13 +8,14 @@
 #include "engine/values/array_building.h"
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/utf16_text.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/run/operand_guard.h"
 
 namespace {
 
-constexpr int32_t TEXT_BUFFER_BYTES = 8192;
+constexpr int32_t TEXT_BUFFER_BYTES = buffer_size(8192, 16);
 
 // A new keyed Array with room for n pairs, all zero (keys and values undefined).
 ValueHandle make_keyed_pairs(int32_t n, uint8_t** pairs)

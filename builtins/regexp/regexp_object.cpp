@@ -13,6 +13,7 @@
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/regexp/regexp_source.h"
 #include "builtins/utf16_text.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"
@@ -102,7 +103,7 @@ public:
     int32_t count() const { return count_; }
 
 private:
-    static constexpr int32_t LOCAL_UNITS = 1024;
+    static constexpr int32_t LOCAL_UNITS = buffer_size(1024, 16);
     uint16_t local_[LOCAL_UNITS];
     std::vector<uint16_t> heap_;
     uint16_t* units_;
@@ -180,7 +181,7 @@ ValueHandle regexp_test(const MethodCall& call)
     return VALUE_TRUE;
 }
 
-constexpr int32_t SOURCE_TEXT_BYTES = 8192;
+constexpr int32_t SOURCE_TEXT_BYTES = buffer_size(8192, 16);
 
 ValueHandle regexp_to_string(const MethodCall& call)
 {

@@ -9,11 +9,12 @@
 
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/utf16_text.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 
 namespace {
 
-constexpr int32_t SCRATCH_BYTES = 8192;
+constexpr int32_t SCRATCH_BYTES = buffer_size(8192, 16);
 
 // The shared scratch text of unit conversions and class member texts.
 char scratch_initial[SCRATCH_BYTES];

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
@@ -21,7 +22,7 @@ int function_defined = 0;
 
 namespace {
 
-constexpr int32_t NAME_LIST_STEP = 512;
+constexpr int32_t NAME_LIST_STEP = buffer_size(512, 4);
 constexpr int DECLARATION_LIMIT = 256;
 
 // A compile-time list of name ids; index 0 is never used. The construct being compiled owns

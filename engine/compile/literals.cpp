@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/character_classes.h"
 #include "engine/values/array_building.h"
 #include "engine/values/errors.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int STRING_BUFFER_STEP = 4096;
+constexpr int STRING_BUFFER_STEP = buffer_size(4096, 16);
 
 [[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
 [[noreturn]] void raise_bad_string() { raise_parse_error(1010, "JSON文字列不正"); }

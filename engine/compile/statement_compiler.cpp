@@ -8,6 +8,7 @@
 
 #include "engine/values/character_classes.h"
 #include "engine/compile/declarations.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/compile/precedence.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-constexpr int32_t STATEMENT_LIST_STEP = 2048;
-constexpr int32_t BLOCK_LIST_START = 512;
+constexpr int32_t STATEMENT_LIST_STEP = buffer_size(2048, 4);
+constexpr int32_t BLOCK_LIST_START = buffer_size(512, 4);
 constexpr int STATEMENT_VALUE_LIMIT = 18;
 constexpr int LIST_LIMIT = 256;
 

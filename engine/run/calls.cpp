@@ -11,6 +11,7 @@
 #include "engine/run/builtin_method_table.h"
 #include "engine/run/calls.h"
 #include "engine/run/completion.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/host_services.h"
@@ -161,7 +162,7 @@ uint32_t parameter_name(ValueHandle entry)
         prefix = "(E) ";
     else
         raise_eval_error(2140, "メソッド名不正");
-    char initial[4096];
+    char initial[buffer_size(4096, 64)];
     TextBuilder line(initial, sizeof initial);
     line.used = CONSOLE_RESERVED;
     for (int32_t i = 0; i < args.count; i++)

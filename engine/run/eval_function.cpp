@@ -4,6 +4,7 @@
 
 #include "engine/compile/compile_state_scope.h"
 #include "engine/run/completion.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int32_t EVAL_TEXT_LIMIT = 256;
-constexpr int32_t EVAL_LIST_INLINE = 256;
+constexpr int32_t EVAL_LIST_INLINE = buffer_size(256, 4);
 
 // A break, continue or return that a statement of the eval text left pending goes on as a
 // jump from here: eval may stand inside an expression, where no statement runner would see

@@ -8,6 +8,7 @@
 #include "engine/compile/compile_state_scope.h"
 #include "engine/run/calls.h"
 #include "engine/values/array_building.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/handle_list.h"
 #include "engine/values/name_table.h"
@@ -265,7 +266,7 @@ void append_template_part(const char* inner, int32_t length, TextBuilder& out)
 ValueHandle expand_template(ValueHandle string)
 {
     std::string text(string_text(string), static_cast<size_t>(string_length(string)));
-    char initial[4096];
+    char initial[buffer_size(4096, 64)];
     TextBuilder out(initial, sizeof initial);
     initial[0] = 0;
     const char* start = text.c_str();

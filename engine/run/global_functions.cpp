@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/values/array_building.h"
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/number_parsing.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t STRING_TEXT_BYTES = 8192;
+constexpr int32_t STRING_TEXT_BYTES = buffer_size(8192, 32);
 
 [[noreturn]] void raise_bad_number_argument() { raise_eval_error(2335, "Numberの引数不正"); }
 [[noreturn]] void raise_bad_exception() { raise_eval_error(2360, "例外ステートメント不正"); }

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 
 namespace {
-constexpr int32_t LOCALS_STEP = 512;
+constexpr int32_t LOCALS_STEP = buffer_size(512, 4);
 VarSlot initial_locals[LOCALS_STEP];
 }  // namespace
 

@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 
 namespace {
-constexpr int CONTROL_STEP = 256;
+constexpr int CONTROL_STEP = buffer_size(256, 4);
 ControlFrame initial_frames[CONTROL_STEP];
 }  // namespace
 

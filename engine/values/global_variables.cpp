@@ -5,10 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 
 namespace {
-constexpr int32_t GLOBALS_STEP = 512;
+constexpr int32_t GLOBALS_STEP = buffer_size(512, 4);
 VarSlot initial_globals[GLOBALS_STEP];
 // The last slot of each name id, -1 for none: lookups search from the last slot down, so the
 // last slot with a name is the one they find.

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 
 int reserve_value_list(HandleList* list, int32_t n)
 {
     if (static_cast<int64_t>(n) + list->count < list->capacity)
         return 0;
-    int64_t capacity = static_cast<int64_t>(list->capacity) + n + 1024;
+    int64_t capacity = static_cast<int64_t>(list->capacity) + n + buffer_size(1024, 4);
     if (capacity > 0x7FFFFFFF / 4)
         raise_eval_error(1400, "メモリ領域を取得できません");
     auto* items = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(capacity) * 4));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 
 const char* const PREDEFINED_NAMES[PREDEFINED_NAME_COUNT] = {
@@ -17,8 +18,8 @@ const char* const PREDEFINED_NAMES[PREDEFINED_NAME_COUNT] = {
 
 namespace {
 
-constexpr int NAME_TABLE_STEP = 2048;
-constexpr int POOL_STEP = 2048;
+constexpr int NAME_TABLE_STEP = buffer_size(2048, 16);
+constexpr int POOL_STEP = buffer_size(2048, 64);
 NameEntry initial_entries[NAME_TABLE_STEP];
 NameIndexPair initial_index[NAME_TABLE_STEP];
 char initial_pool[POOL_STEP];

@@ -4,12 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/values/buffer_sizes.h"
+
 // Byte offsets of percent escapes, kept in automatic storage up to 2048 entries and moved to
 // the heap beyond that, growing by the given step. The encoders keep the escaped bytes beside
 // the offsets. Freed when it goes out of scope.
-constexpr int32_t ESCAPE_LIST_INLINE = 2048;
-constexpr int32_t ESCAPE_GROWTH_DECODE = 2048;
-constexpr int32_t ESCAPE_GROWTH_ENCODE = 2058;
+constexpr int32_t ESCAPE_LIST_INLINE = buffer_size(2048, 4);
+constexpr int32_t ESCAPE_GROWTH_DECODE = buffer_size(2048, 4);
+constexpr int32_t ESCAPE_GROWTH_ENCODE = buffer_size(2058, 4);
 struct EscapeList {
     int32_t count;
     int32_t capacity;

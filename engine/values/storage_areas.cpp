@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/run_budget.h"
 
@@ -13,10 +14,10 @@ int reclaim_mode = 0;
 
 namespace {
 
-constexpr int FREE_TABLE_STEP = 128;
-constexpr int CLASS_TABLE_STEP = 256;
-constexpr int AREA15_START = 1024;
-constexpr int AREA15_STEP = 512;
+constexpr int FREE_TABLE_STEP = buffer_size(128, 2);
+constexpr int CLASS_TABLE_STEP = buffer_size(256, 2);
+constexpr int AREA15_START = buffer_size(1024, 4);
+constexpr int AREA15_STEP = buffer_size(512, 4);
 
 uint8_t* initial_pages[FREE_TABLE_STEP];
 int32_t initial_used[FREE_TABLE_STEP];

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 
 namespace {

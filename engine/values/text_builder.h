@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr int64_t TEXT_BUILDER_GROWTH = 16384;  // added beyond the need when a builder grows
+#include "engine/values/buffer_sizes.h"
+
+constexpr int64_t TEXT_BUILDER_GROWTH = buffer_size(16384, 16);  // added beyond the need when a builder grows
 
 struct TextBuilder {
     int32_t capacity;

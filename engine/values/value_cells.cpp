@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/operation_layouts.h"
@@ -16,7 +17,7 @@ uint8_t stop_point_flags[128];
 
 namespace {
 
-constexpr int CELL_TABLE_STEP = 128;
+constexpr int CELL_TABLE_STEP = buffer_size(128, 2);
 uint8_t* initial_blocks[CELL_TABLE_STEP];
 int32_t initial_freed[CELL_TABLE_STEP];
 uint8_t initial_highest[CELL_TABLE_STEP];

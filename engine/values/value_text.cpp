@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/number_conversion.h"
@@ -14,7 +15,7 @@ BuiltinTextForms builtin_text_forms = {nullptr, nullptr};
 namespace {
 
 constexpr int64_t TEXT_SLACK = 24;     // free bytes left after every write
-constexpr int64_t TEXT_GROWTH = 3096;  // added beyond the need when the buffer grows
+constexpr int64_t TEXT_GROWTH = buffer_size(3096, 32);  // added beyond the need when the buffer grows
 // The builder keeps two bytes spare by itself; each reserve asks for the rest of the slack.
 constexpr int64_t ASKED_SLACK = TEXT_SLACK - 2;
 constexpr int APPEND_TYPE_ERROR = 2520;

@@ -54,6 +54,18 @@ ScriptJump expect_jump(Body body)
     return ScriptJump{-1, 0};
 }
 
+// All the journal holds: its spilled chunks, oldest first, then the buffer.
+inline std::string journal_text()
+{
+    OutputChunk* oldest = journal_newest;
+    while (oldest && oldest->older)
+        oldest = oldest->older;
+    std::string text;
+    for (OutputChunk* c = oldest; c; c = c->newer)
+        text.append(c->text, static_cast<size_t>(c->length));
+    return text.append(journal_buffer, static_cast<size_t>(journal_used));
+}
+
 // The message text of the error value a raise carried.
 inline std::string raised_message(const ScriptJump& jump)
 {

@@ -10,8 +10,6 @@ namespace {
 
 using Errors = EngineTest;
 
-std::string journal_text() { return std::string(journal_buffer, journal_used); }
-
 TEST_F(Errors, EvalErrorHeadValueAndJournal)
 {
     set_module_path(2, "lib\\util.js");

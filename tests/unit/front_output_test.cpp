@@ -146,7 +146,7 @@ TEST_F(FrontOutput, CaughtValuesGiveTheirRecordAndJournalLine)
               "S142330C40EVAL%20ERROR%202330%20(m.js:1:2)%20:%20x");
     EXPECT_EQ(output_of([] { write_error_response(make_string("oops", 4), true); }), "S1014oops");
     EXPECT_EQ(output_of([] { write_error_response(make_integer(3), true); }), "S1010");
-    EXPECT_EQ(std::string(journal_buffer, journal_used),
+    EXPECT_EQ(journal_text(),
               "\nEVAL ERROR 2330 (m.js:1:2) : x\n\nERROR: MESSAGE='oops'\n\nERROR: CODE=, MESSAGE=\n");
 }
 

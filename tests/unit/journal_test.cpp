@@ -55,13 +55,13 @@ TEST_F(JournalTest, AppendStopsAtNulAndSpillsAtTheLimit)
     journal_append("ab\0cd", 5);
     EXPECT_EQ(journal_used, 2);
     journal_append("x", 0);
-    std::string big(32761, 'b');  // 2 + 32761 + 4 = 32767 still fits
+    std::string big(JOURNAL_BUFFER_BYTES - 7, 'b');  // 2 + big + 4 is one byte short of the buffer
     journal_append(big.data(), static_cast<int32_t>(big.size()));
     EXPECT_EQ(chunk_count(), 0);
-    journal_append("c", 1);  // 32763 + 1 + 4 reaches the limit: buffer and text spill together
+    journal_append("c", 1);  // 1 + 4 more reaches the limit: buffer and text spill together
     EXPECT_EQ(chunk_count(), 1);
     EXPECT_EQ(journal_used, 0);
-    EXPECT_EQ(journal_newest->length, 32764);
+    EXPECT_EQ(journal_newest->length, JOURNAL_BUFFER_BYTES - 4);
 }
 
 TEST_F(JournalTest, SpillsAreWrittenInOrderBeforeTheBuffer)

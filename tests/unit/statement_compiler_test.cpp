@@ -2,6 +2,7 @@
 // positions and errors.
 #include <string>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/compile/statement_compiler.h"
 #include "engine/compile/tokenizer.h"
 #include "engine/values/opcodes.h"
@@ -96,7 +97,8 @@ TEST_F(Statements, ModuleListGrowsPast2048Statements)
     HandleList list = {0, 0, 0, nullptr};
     compile_module(text.data(), 0, &list);
     EXPECT_EQ(list.count, 5000);
-    EXPECT_EQ(list.capacity, 6144);
+    const int32_t step = buffer_size(2048, 4);  // the list's growth step
+    EXPECT_EQ(list.capacity, (5000 + step - 1) / step * step);
     EXPECT_EQ(dump(list.items[4999]), "v1");
     free_handle_list(&list);
 }

@@ -33,11 +33,12 @@ TEST_F(TextBuilderTest, GrowsOntoTheHeapKeepingItsText)
     text_builder_append(text, "cd", 2);  // 12 + 2 + 2 reaches 16
     EXPECT_NE(text.text, buffer);
     EXPECT_EQ(text.owned, 1);
-    EXPECT_EQ(text.capacity, 16 + 2 + 16384);
+    const int32_t growth = buffer_size(16384, 16);  // what the small-buffers build grows by
+    EXPECT_EQ(text.capacity, 16 + 2 + growth);
     EXPECT_STREQ(text.text, "0123456789abcd");
     std::string big(40000, 'z');
     text_builder_append(text, big.data(), static_cast<int32_t>(big.size()));
-    EXPECT_EQ(text.capacity, 16 + 2 + 16384 + 40000 + 16384);
+    EXPECT_EQ(text.capacity, 16 + 2 + growth + 40000 + growth);
     EXPECT_EQ(std::string(text.text, text.used), "0123456789abcd" + big);
     EXPECT_EQ(text.text[text.used], 0);
 }
@@ -63,7 +64,7 @@ TEST_F(TextBuilderTest, RefusedGrowthRaisesAndKeepsTheText)
     TextBuilder text(buffer, sizeof buffer);
     text_builder_append(text, "abcdefgh", 8);
     char* before = text.text;
-    ScriptJump jump = expect_jump([&] { text_builder_reserve(text, INT32_MAX - 100); });
+    ScriptJump jump = expect_jump([&] { text_builder_reserve(text, INT32_MAX - 10); });
     EXPECT_EQ(raised_message(jump), "EVAL ERROR 1400 ((null):0:0) : メモリ領域を取得できません");
     EXPECT_EQ(text.text, before);
     EXPECT_STREQ(text.text, "abcdefgh");

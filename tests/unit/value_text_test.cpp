@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/values/buffer_sizes.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/value_text.h"
 #include "tests/unit/engine_fixture.h"
@@ -144,7 +145,7 @@ TEST_F(ValueText, PlainTextUsesCallerBufferWhileItFits)
     char* grown = value_to_text(make_string(text.data(), 40), &length, buffer);
     EXPECT_NE(grown, own);
     EXPECT_TRUE(buffer.owned);
-    EXPECT_EQ(buffer.capacity, 40 + 3096);
+    EXPECT_EQ(buffer.capacity, 40 + buffer_size(3096, 32));
     EXPECT_EQ(std::string(grown, length), text);
     // A container starts at position 0 of the buffer, whatever it held.
     buffer.used = 30;
@@ -161,7 +162,7 @@ TEST_F(ValueText, AppendGrowsKeepingTextAndLeavesSlack)
     std::string text(40, 'y');
     append_value_text(make_string(text.data(), 40), buffer, 0);  // 10 + 40 + 24 exceeds 64
     EXPECT_TRUE(buffer.owned);
-    EXPECT_EQ(buffer.capacity, 64 + 40 + 3096);
+    EXPECT_EQ(buffer.capacity, 64 + 40 + buffer_size(3096, 32));
     EXPECT_EQ(std::string(buffer.text), "0123456789" + text);
     std::string expected = "0123456789" + text;
     for (int i = 0; i < 2000; i++) {

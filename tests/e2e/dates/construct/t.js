@@ -1,11 +1,5 @@
 // new Date and Date(...) from the clock, a time value, a text and components, with every
 // error the constructor raises. Runs in UTC.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 function main() {
   var now = new Date();
   console.log("clock", typeof now, now.getFullYear() >= 2024, Date().getTime() > 1704067200000);

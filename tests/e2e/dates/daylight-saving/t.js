@@ -1,12 +1,6 @@
 // In a zone with daylight saving, local fields in summer are summer time (not standard time
 // shifted by an hour), and the UTC statics, UTC getters and zone words do not depend on the
 // offset in force now.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 var summer, winter;
 function main() {
   summer = new Date(2024, 6, 1, 12, 0, 0);

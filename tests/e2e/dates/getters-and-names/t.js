@@ -1,11 +1,5 @@
 // The getters of a Date's local fields, the lookup of method names as substrings of the
 // padded table (first column wins), and the name and count errors of methods and statics.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 var d;
 function main() {
   d = new Date(2024, 1, 29, 23, 59, 58, 999);

@@ -1,11 +1,5 @@
 // The numeric and textual date texts: what parses (as local time here, UTC) and what raises
 // 5505, 5510 or 5515; Date.parse gives the time value.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 function main() {
   check([
     "Date('2024-01-15 10:30:00')", "Date('  2024/1/5 9:05:07.25')", "Date('20240115T10:30:00Z')",

@@ -1,11 +1,5 @@
 // The texts of a Date: value text (milliseconds only when set, never quoted, also inside
 // containers), the text methods, and texts read back by the parser.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 var d, e;
 function main() {
   d = new Date(2024, 0, 5, 7, 8, 9);

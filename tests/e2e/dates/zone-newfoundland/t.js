@@ -1,10 +1,4 @@
 // Zone-aware methods in a zone of TZ=NST3:30: the offset, the zone texts, the UTC fields, Date.UTC and texts with a zone.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 var early, late;
 function main() {
   early = new Date(2024, 0, 15, 3, 4, 5);

@@ -1,5 +1,4 @@
 // new: the built-in constructors by name, and script constructors with their own `this`.
-function show(label, value) { console.log(label + " ", value); }
 function Point(x, y = 5) { this.x = x; this.y = y; }
 function Seven() { this.lost = 1; return 7; }
 function Bare() { this.a = 1; return; }

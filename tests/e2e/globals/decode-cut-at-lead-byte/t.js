@@ -1,6 +1,5 @@
 // An escaped lead byte at the end of the text gives that one byte: the String holds only
 // the bytes there are, and reading it character by character stops at its end.
-function show(label, value) { console.log(label + " ", value); }
 function main() {
   var s = decodeURIComponent("a%E3");
   show("length", s.length);

@@ -1,5 +1,4 @@
 // Error and Exception make the same error values: no code, a text code or an Integer code.
-function show(label, value) { console.log(label + " ", value); }
 function main() {
   show("Error('m', 42)", Error("m", 42));
   show("Exception('m', 42)", Exception("m", 42));

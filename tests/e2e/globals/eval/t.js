@@ -1,5 +1,4 @@
 // eval compiles its String, runs it in the caller's scope and gives the last statement's value.
-function show(label, value) { console.log(label + " ", value); }
 var g = 10;
 function scope(p) {
   var local = 2;

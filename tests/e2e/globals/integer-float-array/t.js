@@ -1,5 +1,4 @@
 // Integer, Float and Array as calls: conversions, deep copies and their errors.
-function show(label, value) { console.log(label + " ", value); }
 function main() {
   show("Integer(2.9)", Integer(2.9));
   show("Integer(-2.9)", Integer(-2.9));

@@ -1,5 +1,4 @@
 // Number and String as calls, with new, and as converters of every kind of value.
-function show(label, value) { console.log(label + " ", value); }
 function main() {
   var minus = "-12";
   show("Number('-12')", Number(minus));

@@ -1,5 +1,4 @@
 // parseInt and parseFloat over Strings and the text of other values; NaN where no number starts.
-function show(label, value) { console.log(label + " ", value); }
 function main() {
   show("parseInt('  -0x1F  ')", parseInt("  -0x1F  "));
   show("parseInt('0x1F', 16)", parseInt("0x1F", 16));

@@ -1,5 +1,4 @@
 // encodeURI, encodeURIComponent, decodeURI and decodeURIComponent, and their errors.
-function show(label, value) { console.log(label + " ", value); }
 function main() {
   var plain = "a/b";
   show("encodeURIComponent('a/b')", encodeURIComponent(plain));

@@ -1,4 +1,3 @@
-function show(label, value) { console.log(label + " ", value); }
 function main() {
   var big = 2147483647;
   var seven = "7";

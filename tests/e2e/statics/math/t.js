@@ -1,10 +1,4 @@
 // The Math statics give NaN for operands of the wrong kind and never raise for them.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 var one = 1;
 var half = 2.5;
 var nan = Number.parseFloat("NaN");

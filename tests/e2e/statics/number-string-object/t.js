@@ -1,10 +1,4 @@
 // The Number, String and Object statics.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 var dense = [5, 6, 7];
 var hash = {b: 1, a: 2, b: 3};
 var keyed = [1, 2];

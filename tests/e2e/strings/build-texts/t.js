@@ -1,10 +1,4 @@
 // concat, the case copies, padEnd, padStart and repeat make new Strings.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 var held = "ab";
 function main() {
   check([

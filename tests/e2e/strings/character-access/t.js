@@ -1,11 +1,5 @@
 // charAt and charCodeAt select characters whose byte length the first byte fixes; length
 // counts bytes.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 function main() {
   check([
     "'aあb'.length", "'aあb'.charAt(1)", "'aあb'.charCodeAt(1)", "'aあb'.charAt(2)",

@@ -1,10 +1,4 @@
 // slice raises for positions that are no Integers; substr and substring take them as 0.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 function main() {
   check([
     "'aあb'.slice(1)", "'abc'.slice(-10)", "'abc'.slice(1, -1)", "'abc'.slice(2, 1)", "'abc'.slice(5)",

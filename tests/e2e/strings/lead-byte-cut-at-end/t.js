@@ -1,11 +1,5 @@
 // A lead byte that claims more bytes than the String has left makes a character that ends at
 // the String's end: nothing is read past it.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 var s = decodeURIComponent("a%E3");
 var t = decodeURIComponent("%F0%9F");
 var u = decodeURIComponent("x%C3");

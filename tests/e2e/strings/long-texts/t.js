@@ -1,10 +1,4 @@
 // Texts longer than the methods' first buffers: every result comes back whole.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 var wide = "あ".repeat(5000);
 var ascii = "ab".repeat(3000);
 function main() {

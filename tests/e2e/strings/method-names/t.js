@@ -1,11 +1,5 @@
 // Method names are found as substrings of the padded name text; the pattern methods are not
 // in the program yet and raise the String kind's name error.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 function main() {
   check([
     "'ab'.at('c')", "'ab'.Of('b')", "'ab'.UpperCase()", "'ab'.toString()", "'ab'.nosuch()",

@@ -1,11 +1,5 @@
 // indexOf and lastIndexOf take any value's text; includes, startsWith and endsWith take a
 // String and a numeric position. Positions and results count characters.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 function main() {
   check([
     "'aあb'.indexOf('b')", "'x12'.indexOf(12)", "'abc'.indexOf('')", "'abc'.indexOf('', 9)",

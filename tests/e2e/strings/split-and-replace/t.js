@@ -1,10 +1,4 @@
 // split, replace and replaceAll with text patterns; a String pattern is used as written.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 function main() {
   check([
     "'a,b,'.split(',')", "'xyz'.split('')", "'aあb'.split('')", "''.split('')", "''.split()", "'ab'.split()",

@@ -1,11 +1,5 @@
 // The trim family drops TAB, LF, CR and SPACE; a temporary receiver is trimmed in its own
 // storage, a held one is copied and stays as it was.
-function check(cases) {
-  for (var i = 0; i < cases.length; i++) {
-    var c = cases[i];
-    try { console.log(c, eval(c)); } catch (e) { console.log(c, e); }
-  }
-}
 var held = "  x  ";
 var controls = decodeURIComponent("%09%0Aa%0D");
 var others = decodeURIComponent("%0Ba%0C");

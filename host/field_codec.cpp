@@ -13,9 +13,8 @@ namespace {
 
 constexpr const char* LENGTH_MESSAGE = "文字列の長さ不正";
 
-[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
-[[noreturn]] void raise_length_error(int code) { raise_eval_error(code, "%s", LENGTH_MESSAGE); }
-[[noreturn]] void raise_encode_overflow() { raise_eval_error(1585, "Encodeバッファーの容量不足"); }
+[[noreturn]] void raise_length_error(int code) { raise_eval_message(code, "%s", LENGTH_MESSAGE); }
+[[noreturn]] void raise_encode_overflow() { raise_eval_error(ERR_ENCODE_BUFFER_FULL); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -140,7 +139,7 @@ ValueHandle take_temporary(int32_t number, int32_t& last, int32_t* numbers, Valu
         last--;
         return add_ref(value);
     }
-    raise_eval_error(1575, "テンポラリ名不正");
+    raise_eval_error(ERR_BAD_TEMPORARY_NAME);
 }
 
 ValueHandle read_number_text(char* field, const char* payload, int32_t length)
@@ -150,7 +149,7 @@ ValueHandle read_number_text(char* field, const char* payload, int32_t length)
     char* stop = nullptr;
     double value = std::strtod(field, &stop);
     if (stop != field + length)
-        raise_eval_error(1570, "実数不正");
+        raise_eval_error(ERR_BAD_REAL_NUMBER);
     return add_ref(make_double(value));
 }
 
@@ -223,7 +222,7 @@ int32_t read_section_length(char*& cursor, const char* end)
     else if (*p >= 'A' && *p <= 'J')
         k = *p - 'A';
     else
-        raise_eval_error(1540, "フォーマット不正(%.*s)", static_cast<int>(end - p), p);
+        raise_eval_error(ERR_BAD_SECTION_LENGTH, static_cast<int>(end - p), p);
     p++;
     uint32_t digits = read_digits(p, end, k, 1545);
     int32_t length = check_payload_length(digits, p, end, 1545);
@@ -429,11 +428,11 @@ int32_t decode_percent_escapes(const char* source, int32_t length, int32_t escap
     for (int32_t i = 0; i < escape_count; i++) {
         int32_t pos = positions[i];
         if (pos < from || pos > length - 3)
-            raise_eval_error(1515, "デコード文字不正");
+            raise_eval_error(ERR_BAD_FIELD_ESCAPE);
         int high = decode_hex_digit(source[pos + 1]);
         int low = decode_hex_digit(source[pos + 2]);
         if (high < 0 || low < 0)
-            raise_eval_error(1515, "デコード文字不正");
+            raise_eval_error(ERR_BAD_FIELD_ESCAPE);
         std::memmove(out + at, source + from, static_cast<size_t>(pos - from));
         at += pos - from;
         char byte = static_cast<char>(high << 4 | low);
@@ -465,7 +464,7 @@ int32_t decode_percent_text(const char* text, int32_t length, char* out)
         int high = decode_hex_digit(text[pos + 1]);
         int low = decode_hex_digit(text[pos + 2]);
         if (high < 0 || low < 0)
-            raise_eval_error(1510, "デコード文字不正");
+            raise_eval_error(ERR_BAD_PERCENT_ESCAPE);
         if (high != 0 || low != 0)
             escape_list_add(escapes, pos, 0);
         from = pos + 3;

@@ -131,7 +131,7 @@ void prepare_error_fallback()
     fallback_ready = true;
 }
 
-void raise_eval_error(int code, const char* format, ...)
+void raise_eval_message(int code, const char* format, ...)
 {
     char head[256];
     std::snprintf(head, sizeof head, "EVAL ERROR %d (%s:%d:%d) : ", code, module_path(running_module),
@@ -143,7 +143,7 @@ void raise_eval_error(int code, const char* format, ...)
     deliver_raise(code, false);
 }
 
-void raise_parse_error(int code, const char* format, ...)
+void raise_parse_message(int code, const char* format, ...)
 {
     char head[256];
     std::snprintf(head, sizeof head, "PARSE ERROR %d (%s:%d) : ", code, module_path(loading_module),

@@ -18,15 +18,15 @@ constexpr int64_t TEXT_GROWTH = 3096;  // added beyond the need when the buffer 
 constexpr int APPEND_TYPE_ERROR = 2520;
 constexpr int PLAIN_TYPE_ERROR = 2522;
 
-[[noreturn]] void raise_type_error(int code) { raise_eval_error(code, "データの型不正"); }
+[[noreturn]] void raise_type_error(int code) { raise_eval_message(code, "データの型不正"); }
 
 char* allocate_text(int64_t capacity)
 {
     if (capacity > INT32_MAX)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     auto* block = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
     if (!block)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     return block;
 }
 

@@ -752,7 +752,7 @@ void load_module_image(const uint8_t* image, size_t length, HandleList* code, st
         fault = f;
     }
     if (refused && fault.error != ERR_FILE_OPEN_FAILED)
-        raise_eval_error(fault.error);
+        raise_eval_row(fault.error);
     if (refused)
         raise_parse_error(ERR_FILE_OPEN_FAILED, module_path(loading_module));
     // Checked whole: place it. Nothing frees module code, whatever counts the image gave.

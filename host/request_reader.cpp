@@ -446,8 +446,10 @@ void read_request_records()
         case 'E': {
             int32_t n;
             char* text = read_counted_text(p, end, &n);
+            if (n >= 256 && letter == 'P')
+                raise_eval_error(ERR_ENTRY_CALL_TOO_LONG);
             if (n >= 256)
-                raise_eval_error(letter == 'P' ? ERR_ENTRY_CALL_TOO_LONG : ERR_E_RECORD_TOO_LONG);
+                raise_eval_error(ERR_E_RECORD_TOO_LONG);
             if (letter == 'P') {
                 entry_call_text = text;
                 entry_call_length = n;

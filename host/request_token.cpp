@@ -70,7 +70,7 @@ bool equal_in_constant_time(const char* a, const std::string& b, int32_t length)
 [[noreturn]] void refuse_request(ErrorId error)
 {
     request_refused = true;
-    raise_eval_error(error);
+    raise_eval_row(error);
 }
 
 void write_pair_record(const std::string& key, const std::string& digest)

@@ -143,6 +143,13 @@ void raise_eval_message(int code, const char* format, ...)
     deliver_raise(code, false);
 }
 
+// The row's text is its format; a row without arguments has no conversions in it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+void raise_eval_row(ErrorId id) { raise_eval_message(error_row(id).code, error_row(id).text); }
+#pragma GCC diagnostic pop
+
 void raise_parse_message(int code, const char* format, ...)
 {
     char head[256];

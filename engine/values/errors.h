@@ -35,13 +35,20 @@ enum ErrorId : uint16_t {
     ERROR_ROW_COUNT
 };
 
+// Each row's text as a named constant array, which both g++ and clang check formats against.
+namespace error_texts {
+#define E(code, name, text) inline constexpr char ERR_##name[] = text;
+#include "engine/values/errors.def"
+#undef E
+}  // namespace error_texts
+
 struct ErrorRow {
     int code;
     const char* name;  // the row's name without ERR_
     const char* text;  // a printf format
 };
 inline constexpr ErrorRow ERROR_ROWS[] = {
-#define E(code, name, text) {code, #name, text},
+#define E(code, name, text) {code, #name, error_texts::ERR_##name},
 #include "engine/values/errors.def"
 #undef E
 };
@@ -56,12 +63,15 @@ constexpr const ErrorRow& error_row(ErrorId id) { return ERROR_ROWS[id]; }
 [[noreturn]] void raise_parse_message(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // raise_eval_error(ERR_X, arguments...) raises row X: its code, its text formatted from the
-// arguments. A named row's text reaches the raiser as a constant, so -Wformat checks the
-// arguments against it. The row expression is evaluated twice: pass a name or a variable.
+// arguments. row must be an ERR_ name: its text reaches the raiser as a constant array, so
+// -Wformat checks the arguments against it.
 #define raise_eval_error(row, ...) \
-    raise_eval_message(error_row(row).code, error_row(row).text __VA_OPT__(, ) __VA_ARGS__)
+    raise_eval_message(error_row(row).code, error_texts::row __VA_OPT__(, ) __VA_ARGS__)
 #define raise_parse_error(row, ...) \
-    raise_parse_message(error_row(row).code, error_row(row).text __VA_OPT__(, ) __VA_ARGS__)
+    raise_parse_message(error_row(row).code, error_texts::row __VA_OPT__(, ) __VA_ARGS__)
+
+// Raises a row chosen at run time whose text takes no arguments.
+[[noreturn]] void raise_eval_row(ErrorId id);
 
 // The allocation failure every storage owner raises.
 [[noreturn]] inline void raise_no_memory() { raise_eval_error(ERR_NO_MEMORY); }

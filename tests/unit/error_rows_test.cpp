@@ -1,6 +1,7 @@
 // The error rows of errors.def: one row per code (apart from the codes raised for different
 // faults with different texts), ordered by code, and every row raised through the real
-// raisers gives exactly its code and its text.
+// raisers, with its code and its text as raise_eval_error(ERR_X, ...) passes them, gives
+// exactly its code and its text.
 #include <map>
 #include <set>
 #include <string>
@@ -105,6 +106,9 @@ bool raise_with_samples(const std::string& conversions, Raise raise)
 
 using ErrorRowRaise = EngineTest;
 
+// How a row is raised: as a run-time error, as a parse error, or chosen at run time.
+enum class Raiser { EVAL, PARSE, ROW };
+
 TEST_F(ErrorRowRaise, EveryRowRaisesItsCodeAndText)
 {
     set_module_path(0, "rows.js");
@@ -117,25 +121,23 @@ TEST_F(ErrorRowRaise, EveryRowRaisesItsCodeAndText)
         SCOPED_TRACE(row.name);
         Samples samples = expand_samples(row.text);
         std::string code = std::to_string(row.code);
-        for (bool parse : {false, true}) {
+        for (Raiser raiser : {Raiser::EVAL, Raiser::PARSE, Raiser::ROW}) {
+            if (raiser == Raiser::ROW && !samples.conversions.empty())
+                continue;  // only rows without arguments are raised from a run-time choice
             clear_journal();
             ScriptJump jump{-1, 0};
             bool raised = raise_with_samples(samples.conversions, [&](auto... args) {
                 jump = expect_jump([&] {
-                    if constexpr (sizeof...(args) == 0) {
-                        if (parse)
-                            raise_parse_error(id);
-                        raise_eval_error(id);
-                    } else {
-                        if (parse)
-                            raise_parse_error(id, args...);
-                        raise_eval_error(id, args...);
-                    }
+                    if (raiser == Raiser::ROW)
+                        raise_eval_row(id);
+                    if (raiser == Raiser::PARSE)
+                        raise_parse_message(row.code, row.text, args...);
+                    raise_eval_message(row.code, row.text, args...);
                 });
             });
             ASSERT_TRUE(raised) << "no sample arguments for the conversions '" << samples.conversions << "'";
-            std::string head = parse ? "PARSE ERROR " + code + " (rows.js:9) : "
-                                     : "EVAL ERROR " + code + " (rows.js:2:3) : ";
+            std::string head = raiser == Raiser::PARSE ? "PARSE ERROR " + code + " (rows.js:9) : "
+                                                       : "EVAL ERROR " + code + " (rows.js:2:3) : ";
             EXPECT_EQ(std::string(message_buffer), head + samples.text);
             ErrorFields fields = error_fields(jump.value);
             EXPECT_EQ(std::string(fields.code, fields.code_length), code);

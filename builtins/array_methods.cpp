@@ -107,8 +107,6 @@ constexpr int32_t INDEX_KEY_LIMIT = 0xFFFFFF;               // index keys hold 2
 constexpr int32_t JOIN_BUFFER_BYTES = buffer_size(12288, 32);
 constexpr int32_t JOIN_GROWTH = buffer_size(10244, 16);
 
-[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
-
 // Arrays and keyed arrays keep their storage at 4, the count at 8 and the capacity at 12.
 StorageHandle list_storage(ValueHandle list) { return load_u32(cell_ptr(list) + 4); }
 int32_t list_count(ValueHandle list) { return load_i32(cell_ptr(list) + 8); }
@@ -212,7 +210,7 @@ uint8_t* reserve_items(ValueHandle list, int64_t needed, int32_t item_bytes)
 int32_t position_argument(ValueHandle value, int32_t n)
 {
     if (value_type(value) != TYPE_INTEGER)
-        raise_eval_error(2500, "引数が整数ではありません");
+        raise_eval_error(ERR_POSITION_NOT_INTEGER);
     int32_t p = integer_value(value);
     if (p < 0)
         return n + p < 0 ? 0 : n + p;
@@ -223,7 +221,7 @@ int32_t position_argument(ValueHandle value, int32_t n)
 int64_t keyed_position_argument(ElementList list, ValueHandle value)
 {
     if (value_type(value) != TYPE_INTEGER)
-        raise_eval_error(2500, "引数が整数ではありません");
+        raise_eval_error(ERR_POSITION_NOT_INTEGER);
     int64_t p = integer_value(value);
     if (p >= 0 || list.count == 0)
         return p < 0 ? 0 : p;
@@ -287,7 +285,7 @@ ValueHandle concat_arrays(ValueHandle receiver, const MethodCall& call)
     for (int32_t a = 0; a < call.argc; a++) {
         int type = value_type(call.args[a]);
         if (type != TYPE_ARRAY && type != TYPE_KEYED)
-            raise_eval_error(2505, "Array.concatの引数不正");
+            raise_eval_error(ERR_BAD_CONCAT_ARGUMENT);
         total += list_count(call.args[a]);
     }
     NewArray result(total);
@@ -327,7 +325,7 @@ ValueHandle join_receiver(const MethodCall& call)
         return join_array_values(element_list(call.receiver), ",", 1);
     ValueHandle separator = call.args[0];
     if (value_type(separator) != TYPE_STRING)
-        raise_eval_error(2525, "引数不正");
+        raise_eval_error(ERR_BAD_JOIN_RECEIVER);
     return join_array_values(element_list(call.receiver), string_text(separator), string_length(separator));
 }
 
@@ -398,7 +396,7 @@ ValueHandle array_reverse(const MethodCall& call)
 ValueHandle array_index_of(const MethodCall& call)
 {
     if (!is_search_kind(call.args[0]))
-        raise_eval_error(2510, "Arrayの引数不正");
+        raise_eval_error(ERR_BAD_INDEX_OF_ARGUMENT);
     int32_t from = call.argc > 1 ? position_argument(call.args[1], list_count(call.receiver)) : 0;
     return make_integer(static_cast<int32_t>(search_array_forward(element_list(call.receiver), call.args[0], from)));
 }
@@ -406,7 +404,7 @@ ValueHandle array_index_of(const MethodCall& call)
 ValueHandle keyed_array_index_of(const MethodCall& call)
 {
     if (!is_search_kind(call.args[0]))
-        raise_eval_error(2510, "Arrayの引数不正");
+        raise_eval_error(ERR_BAD_INDEX_OF_ARGUMENT);
     ElementList list = element_list(call.receiver);
     int64_t from = call.argc > 1 ? keyed_position_argument(list, call.args[1]) : 0;
     return make_integer(static_cast<int32_t>(search_array_forward(list, call.args[0], from)));
@@ -415,7 +413,7 @@ ValueHandle keyed_array_index_of(const MethodCall& call)
 ValueHandle array_last_index_of(const MethodCall& call)
 {
     if (!is_search_kind(call.args[0]))
-        raise_eval_error(2515, "Arrayの引数不正");
+        raise_eval_error(ERR_BAD_LAST_INDEX_OF_ARGUMENT);
     int64_t limit = call.argc > 1 ? position_argument(call.args[1], list_count(call.receiver)) : NO_LIMIT;
     return make_integer(static_cast<int32_t>(search_array_backward(element_list(call.receiver), call.args[0], limit)));
 }
@@ -423,7 +421,7 @@ ValueHandle array_last_index_of(const MethodCall& call)
 ValueHandle keyed_array_last_index_of(const MethodCall& call)
 {
     if (!is_search_kind(call.args[0]))
-        raise_eval_error(2515, "Arrayの引数不正");
+        raise_eval_error(ERR_BAD_LAST_INDEX_OF_ARGUMENT);
     ElementList list = element_list(call.receiver);
     int64_t limit = call.argc > 1 ? keyed_position_argument(list, call.args[1]) : NO_LIMIT;
     return make_integer(static_cast<int32_t>(search_array_backward(list, call.args[0], limit)));
@@ -469,7 +467,7 @@ ValueHandle keyed_array_push(const MethodCall& call)
     ElementList list = element_list(call.receiver);
     int64_t first_key = largest_integer_key(list) + 1;
     if (first_key + call.argc - 1 > INDEX_KEY_LIMIT)
-        raise_eval_error(2025, "インデックス不正");
+        raise_eval_error(ERR_INDEX_OUT_OF_RANGE);
     uint8_t* pairs = reserve_items(call.receiver, static_cast<int64_t>(list.count) + call.argc, 8);
     for (int32_t i = 0; i < call.argc; i++) {
         store_u32(pairs + 8 * (list.count + i), make_index_key(static_cast<uint32_t>(first_key + i)));
@@ -555,7 +553,7 @@ ValueHandle keyed_array_unshift(const MethodCall& call)
     int32_t k = call.argc;
     ElementList list = element_list(keyed);
     if (largest_integer_key(list) + k > INDEX_KEY_LIMIT)
-        raise_eval_error(2025, "インデックス不正");
+        raise_eval_error(ERR_INDEX_OUT_OF_RANGE);
     int32_t n = list.count;
     uint8_t* pairs = reserve_items(keyed, static_cast<int64_t>(n) + k, 8);
     std::memmove(pairs + 8 * k, pairs, 8 * static_cast<size_t>(n));
@@ -655,12 +653,12 @@ ValueHandle array_splice(const MethodCall& call)
     int32_t k = 0;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_INTEGER)
-            raise_eval_error(2530, "引数不正(非整数)");
+            raise_eval_error(ERR_SPLICE_NOT_INTEGER);
         int32_t wanted = integer_value(call.args[1]);
         m = wanted <= 0 ? 0 : wanted < n - start ? wanted : n - start;
         k = call.argc - 2;
         if (m == 0 && k == 0)
-            raise_eval_error(2535, "引数不正(要素の削除・追加がない)");
+            raise_eval_error(ERR_SPLICE_CHANGES_NOTHING);
     }
     int64_t total = static_cast<int64_t>(n) - m + k;
     if (total > ITEM_LIMIT)

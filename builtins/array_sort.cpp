@@ -72,7 +72,7 @@ int32_t call_sort_comparator(ValueHandle a, ValueHandle b)
     ValueHandle args[2] = {add_ref(a), add_ref(b)};  // taken over by the call
     ValueHandle result = call_script_function(sort_comparator.function, args, 2, 0);
     if (result == VALUE_UNDEFINED)
-        raise_eval_error(2540, "ソートでの比較結果不正");
+        raise_eval_error(ERR_BAD_SORT_COMPARISON);
     int32_t order = 0;
     if (value_type(result) == TYPE_INTEGER) {
         order = integer_value(result);
@@ -170,9 +170,9 @@ ValueHandle array_sort(const MethodCall& call)
     if (call.argc == 1) {
         ValueHandle function = call.args[0];
         if (value_type(function) != TYPE_FUNCTION)
-            raise_eval_error(2545, "引数不正(非関数)");
+            raise_eval_error(ERR_SORT_NOT_FUNCTION);
         if (cell_ptr(function)[2] != 2)
-            raise_eval_error(2550, "引数の個数不正");
+            raise_eval_error(ERR_SORT_ARGUMENT_COUNT);
     }
     SortSnapshot snapshot(call.receiver);
     const std::vector<ValueHandle>& values = snapshot.values;

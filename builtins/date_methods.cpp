@@ -157,7 +157,7 @@ ValueHandle date_now(const MethodCall&) { return make_double(static_cast<double>
 ValueHandle date_parse(const MethodCall& call)
 {
     if (value_type(call.args[0]) != TYPE_STRING)
-        raise_eval_error(5530, "Dateで日付・時刻の文字列不正");
+        raise_eval_error(ERR_BAD_DATE_PARSE_TEXT);
     int32_t milliseconds;
     int64_t seconds = parse_date_string(string_text(call.args[0]), &milliseconds);
     return make_double(static_cast<double>(seconds) * 1000.0 + milliseconds);
@@ -215,7 +215,7 @@ constexpr SetterRule SET_TIME = {"setTime", 5570, YEAR};
 
 [[noreturn]] void raise_setter_error(const SetterRule& rule)
 {
-    raise_eval_error(rule.code, "Dateのメソッド %s 引数不正", rule.name);
+    raise_eval_message(rule.code, "Dateのメソッド %s 引数不正", rule.name);
 }
 
 // Integer arguments, with milliseconds in 0-999.
@@ -242,7 +242,7 @@ ValueHandle set_calendar_fields(const MethodCall& call, const SetterRule& rule)
     for (int32_t i = 0; i < call.argc; i++)
         fields[rule.first + i] = integer_value(call.args[i]);
     if (fields[YEAR] < 1970 || fields[MONTH] < 0 || fields[DAY] < 1)
-        raise_eval_error(5505, "Date関連ステートメント不正(1970/01/01以前の年月日)");
+        raise_eval_error(ERR_DATE_BEFORE_1970);
     int64_t seconds = local_seconds_of(fields[YEAR], fields[MONTH], fields[DAY], fields[HOUR], fields[MINUTE],
                                        fields[SECOND]);
     CalendarTime local = local_fields_of(seconds);

@@ -27,11 +27,9 @@ constexpr int32_t COMPONENT_LIMIT = 7;
 
 int32_t utc_offset_minutes = 0;
 
-constexpr char BEFORE_1970_MESSAGE[] = "Date関連ステートメント不正(1970/01/01以前の年月日)";
-
-[[noreturn]] void raise_numeric_text_error() { raise_eval_error(5515, "Dateで日付・時刻の文字列不正"); }
-[[noreturn]] void raise_textual_error() { raise_eval_error(5510, "Dateで日付・時刻の文字列不正"); }
-[[noreturn]] void raise_before_1970() { raise_eval_error(5505, "%s", BEFORE_1970_MESSAGE); }
+[[noreturn]] void raise_numeric_text_error() { raise_eval_error(ERR_BAD_DATE_NUMBER_TEXT); }
+[[noreturn]] void raise_textual_error() { raise_eval_error(ERR_BAD_DATE_TEXT); }
+[[noreturn]] void raise_before_1970() { raise_eval_error(ERR_DATE_BEFORE_1970); }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -188,11 +186,11 @@ Components read_components(const ValueHandle* values, int32_t count)
     int64_t given[COMPONENT_LIMIT] = {0, 0, 1, 0, 0, 0, 0};
     for (int32_t i = 0; i < count; i++) {
         if (value_type(values[i]) != TYPE_INTEGER || integer_value(values[i]) < 0)
-            raise_eval_error(5520, "Dateで日付・時刻の値不正");
+            raise_eval_error(ERR_BAD_DATE_COMPONENT);
         given[i] = integer_value(values[i]);
     }
     if (given[0] > 3000)
-        raise_eval_error(5520, "Dateで日付・時刻の値不正");
+        raise_eval_error(ERR_BAD_DATE_COMPONENT);
     if (given[0] < 100)
         given[0] += 1900;
     if (given[0] < 1970 || given[2] < 1)
@@ -228,7 +226,7 @@ CalendarTime local_fields_of(int64_t seconds)
 {
     CalendarTime local;
     if (seconds < 0 || seconds > DATE_SECONDS_LIMIT || !try_local_calendar(seconds, &local))
-        raise_eval_error(5500, "%s", BEFORE_1970_MESSAGE);
+        raise_eval_error(ERR_DATE_OUT_OF_RANGE);
     return local;
 }
 
@@ -440,7 +438,7 @@ ValueHandle date_construct(uint8_t* op)
 {
     int32_t argc = operation_count(op);
     if (argc > COMPONENT_LIMIT)
-        raise_eval_error(5525, "Dateで日付・時刻の文字列・値不正");
+        raise_eval_error(ERR_BAD_DATE_ARGUMENT);
     if (argc == 0) {
         int64_t now = now_milliseconds();
         return make_date_from_time(now / 1000, static_cast<int32_t>(now % 1000));

@@ -56,7 +56,7 @@ uint32_t hash_key_word(ValueHandle key)
     if (type == TYPE_STRING)
         return intern_text(string_text(key), string_length(key));
     if (type != TYPE_NAME)
-        raise_eval_error(2425, "HASHのキー不正");
+        raise_eval_error(ERR_BAD_HASH_KEY);
     return key;
 }
 
@@ -201,12 +201,12 @@ ValueHandle hash_set(const MethodCall& call)
 void check_for_each_function(ValueHandle function)
 {
     if (value_type(function) != TYPE_FUNCTION || cell_ptr(function)[2] != FOR_EACH_PARAMETERS)
-        raise_eval_error(2430, "引数の個数不正");
+        raise_eval_error(ERR_FOR_EACH_ARGUMENT_COUNT);
     const uint8_t* names = storage_ptr(load_u32(cell_ptr(function) + 8));
     static constexpr int DEFAULT_ERRORS[FOR_EACH_PARAMETERS] = {2435, 2440, 2445};
     for (int32_t i = 0; i < FOR_EACH_PARAMETERS; i++)
         if (value_type(load_u32(names + 4 * i)) == TYPE_OPERATION)
-            raise_eval_error(DEFAULT_ERRORS[i], "引数の個数不正");
+            raise_eval_message(DEFAULT_ERRORS[i], "引数の個数不正");
 }
 
 // Calls fn(value, key, object) with `this` = thisArg once per pair, pair i read from the

@@ -53,16 +53,16 @@ int32_t check_method_call(const BuiltinMethodTable& table, const char* name, int
 {
     int32_t column = find_method_column(table, name);
     if (column < 0)
-        raise_eval_error(table.name_error, "%s", table.name_message);
+        raise_eval_message(table.name_error, "%s", table.name_message);
     uint8_t count = table.counts[column];
     if (count < 10 && count != argc)
-        raise_eval_error(table.count_error, "%s", table.count_message);
+        raise_eval_message(table.count_error, "%s", table.count_message);
     if (count >= '0' && count <= '9' && count - '0' > argc)
-        raise_eval_error(table.count_error, "%s", table.count_message);
+        raise_eval_message(table.count_error, "%s", table.count_message);
     if (table.maxima) {
         uint8_t maximum = table.maxima[column];
         if (maximum >= '0' && maximum <= '9' && maximum - '0' < argc)
-            raise_eval_error(table.maximum_error, "%s", table.count_message);
+            raise_eval_message(table.maximum_error, "%s", table.count_message);
     }
     return column;
 }

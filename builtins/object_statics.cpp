@@ -20,7 +20,7 @@ ValueHandle object_keys(const MethodCall& call)
     ValueHandle x = call.args[0];
     int type = value_type(x);
     if (type != TYPE_ARRAY && type != TYPE_KEYED && type != TYPE_OBJECT)
-        raise_eval_error(2420, "Object.keysの引数不正");
+        raise_eval_error(ERR_BAD_OBJECT_KEYS_ARGUMENT);
     const uint8_t* cell = cell_ptr(x);
     int32_t n = type == TYPE_OBJECT ? load_u16(cell + 4) : load_i32(cell + 8);
     StorageHandle pairs = type == TYPE_OBJECT ? load_u32(cell + 8) : load_u32(cell + 4);

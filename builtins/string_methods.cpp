@@ -34,8 +34,6 @@ StringText receiver_text(const MethodCall& call)
 
 ValueHandle make_empty_string() { return make_string("", 0); }
 
-[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
-
 // The offset of the first occurrence of needle at or after from, or -1.
 int32_t find_bytes(const char* text, int32_t length, int32_t from, const char* needle, int32_t needle_length)
 {
@@ -139,7 +137,7 @@ ValueHandle string_index_of(const MethodCall& call)
     int32_t position = 0;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_INTEGER)
-            raise_eval_error(2700, "引数不正(非整数)");
+            raise_eval_error(ERR_INDEX_OF_NOT_INTEGER);
         position = clamp_to(integer_value(call.args[1]), 0, n);
     }
     if (search.needle_length == 0)
@@ -162,7 +160,7 @@ ValueHandle string_last_index_of(const MethodCall& call)
     int32_t position = n;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_INTEGER)
-            raise_eval_error(2705, "引数不正(非整数)");
+            raise_eval_error(ERR_LAST_INDEX_OF_NOT_INTEGER);
         position = clamp_to(integer_value(call.args[1]), 0, n);
     }
     if (search.needle_length == 0)
@@ -247,11 +245,11 @@ ValueHandle string_slice(const MethodCall& call)
     int32_t end = n;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_INTEGER)
-            raise_eval_error(2710, "引数不正(非整数)");
+            raise_eval_error(ERR_SLICE_END_NOT_INTEGER);
         end = std::min(integer_value(call.args[1]), n);
     }
     if (value_type(call.args[0]) != TYPE_INTEGER)
-        raise_eval_error(2715, "引数不正(非整数)");
+        raise_eval_error(ERR_SLICE_START_NOT_INTEGER);
     int64_t start = integer_value(call.args[0]);
     if (start < 0)
         start = std::max<int64_t>(start + n, 0);
@@ -266,12 +264,12 @@ ValueHandle string_slice(const MethodCall& call)
 ValueHandle pad_string(const MethodCall& call, int count_code, int kind_code, bool at_end)
 {
     if (value_type(call.args[0]) != TYPE_INTEGER)
-        raise_eval_error(count_code, "引数不正(非整数)");
+        raise_eval_message(count_code, "引数不正(非整数)");
     StringText pad{" ", 1};
     int32_t pad_chars = 1;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_STRING)
-            raise_eval_error(kind_code, "引数不正(非文字列)");
+            raise_eval_message(kind_code, "引数不正(非文字列)");
         StringText given{string_text(call.args[1]), string_length(call.args[1])};
         int32_t given_chars = count_utf8_chars(given.text, given.length);
         if (given_chars > 0) {  // the characters before a NUL; none at all: blank as for ""
@@ -309,7 +307,7 @@ ValueHandle string_pad_start(const MethodCall& call) { return pad_string(call, 2
 StringText search_string_argument(const MethodCall& call, int code)
 {
     if (value_type(call.args[0]) != TYPE_STRING)
-        raise_eval_error(code, "引数不正(非文字列)");
+        raise_eval_message(code, "引数不正(非文字列)");
     return {string_text(call.args[0]), string_length(call.args[0])};
 }
 
@@ -317,7 +315,7 @@ ValueHandle string_includes(const MethodCall& call)
 {
     int32_t position = 0;
     if (call.argc > 1 && !read_position_number(call.args[1], &position))
-        raise_eval_error(2780, "引数不正(非数値)");
+        raise_eval_error(ERR_INCLUDES_NOT_NUMBER);
     StringText search = search_string_argument(call, 2785);
     if (search.length == 0)
         return VALUE_TRUE;
@@ -330,7 +328,7 @@ ValueHandle string_starts_with(const MethodCall& call)
 {
     int32_t position = 0;
     if (call.argc > 1 && !read_position_number(call.args[1], &position))
-        raise_eval_error(2805, "引数不正(非数値)");
+        raise_eval_error(ERR_STARTS_WITH_NOT_NUMBER);
     StringText search = search_string_argument(call, 2810);
     if (search.length == 0)
         return VALUE_TRUE;
@@ -360,7 +358,7 @@ ValueHandle string_ends_with(const MethodCall& call)
 
 [[noreturn]] ValueHandle string_locale_compare(const MethodCall&)
 {
-    raise_eval_error(2787, "関数 localeCompare は実装されていません。");
+    raise_eval_error(ERR_NO_LOCALE_COMPARE);
 }
 
 ValueHandle string_repeat(const MethodCall& call)
@@ -371,9 +369,9 @@ ValueHandle string_repeat(const MethodCall& call)
     else if (value_type(call.args[0]) == TYPE_DOUBLE)
         x = std::floor(double_value(call.args[0]));
     else
-        raise_eval_error(2795, "引数不正(非数値)");
+        raise_eval_error(ERR_REPEAT_NOT_NUMBER);
     if (x < 0)
-        raise_eval_error(2800, "引数不正(負数)");
+        raise_eval_error(ERR_REPEAT_NEGATIVE);
     StringText s = receiver_text(call);
     if (!(x >= 1) || s.length == 0)
         return make_empty_string();  // NaN repeats no time
@@ -438,7 +436,7 @@ ValueHandle string_trim_end(const MethodCall& call) { return apply_trim(call, sc
 // the String kind's error for a method that is not in the program.
 [[noreturn]] ValueHandle string_needs_pattern_code(const MethodCall&)
 {
-    raise_eval_error(2820, "Stringのメソッド名不正");
+    raise_eval_error(ERR_BAD_STRING_METHOD);
 }
 
 // The pieces of split with a text separator: each piece's byte start and length.
@@ -487,7 +485,7 @@ ValueHandle string_split(const MethodCall& call)
     int32_t limit = 16777215;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_INTEGER)
-            raise_eval_error(2740, "引数不正(非整数)");
+            raise_eval_error(ERR_SPLIT_LIMIT_NOT_INTEGER);
         limit = integer_value(call.args[1]);
     }
     if (value_type(call.args[0]) == TYPE_REGEXP)
@@ -512,9 +510,9 @@ ValueHandle string_split(const MethodCall& call)
 StringText replace_arguments(const MethodCall& call, int replacement_code, int pattern_code, StringText* pattern)
 {
     if (value_type(call.args[1]) != TYPE_STRING)
-        raise_eval_error(replacement_code, "引数不正(非文字列)");
+        raise_eval_message(replacement_code, "引数不正(非文字列)");
     if (value_type(call.args[0]) != TYPE_STRING)
-        raise_eval_error(pattern_code, "引数不正(非文字列)");
+        raise_eval_message(pattern_code, "引数不正(非文字列)");
     *pattern = {string_text(call.args[0]), string_length(call.args[0])};
     return {string_text(call.args[1]), string_length(call.args[1])};
 }

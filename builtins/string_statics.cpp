@@ -25,10 +25,10 @@ ValueHandle make_string_of_codes(const MethodCall& call, const CodeRule& rule)
     TextBuilder text(initial, sizeof initial);
     for (int32_t i = 0; i < call.argc; i++) {
         if (value_type(call.args[i]) != TYPE_INTEGER)
-            raise_eval_error(rule.kind_code, "String.fromCharCodeの引数不正(非整数)");
+            raise_eval_message(rule.kind_code, "String.fromCharCodeの引数不正(非整数)");
         auto code = static_cast<uint32_t>(integer_value(call.args[i]));
         if (code > rule.limit)
-            raise_eval_error(rule.range_code, "%s", rule.range_message);
+            raise_eval_message(rule.range_code, "%s", rule.range_message);
         char bytes[4];
         int32_t n;
         if (code < 0x80) {

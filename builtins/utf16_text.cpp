@@ -34,7 +34,7 @@ int32_t MultiToWide(const char* text, int32_t byte_length, uint16_t* units, int3
             unit = ((b0 & 0x07) << 18) | ((bytes[i + 1] & 0x3Fu) << 12) | ((bytes[i + 2] & 0x3Fu) << 6) |
                    (bytes[i + 3] & 0x3F);
             if (unit >= 0x10000)
-                raise_eval_error(1595, "MultiToWide 文字の変換エラー(サロゲート文字)");
+                raise_eval_error(ERR_LONE_SURROGATE);
             used = 4;
         } else {
             unit = b0;  // no character begins here, or its bytes run past the end

@@ -169,7 +169,7 @@ void append_item(List& list, Item&& item)
     try {
         list.push_back(std::forward<Item>(item));
     } catch (const std::bad_alloc&) {
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     }
 }
 

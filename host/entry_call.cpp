@@ -29,22 +29,22 @@ void compile_top_call(char* text, ValueHandle* out)
             break;
     }
     if (s.count >= TOKEN_LIMIT || function_defined)
-        raise_parse_error(1720, "TOP関数のステートメントの演算子不正 '%s'", make_snippet(text, 120));
+        raise_parse_error(ERR_BAD_ENTRY_CALL_OPERATOR, make_snippet(text, 120));
     if (s.count == 0)
         return;
     uint8_t last = s.codes[s.count - 1];
     if (last > OP_POSTFIX_DECREMENT || reduce_precedence_levels(s) != 0)
-        raise_parse_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(text, 120));
+        raise_parse_error(ERR_BAD_ENTRY_CALL_FORMAT, make_snippet(text, 120));
     ValueHandle operands[3];
     int n = 0;
     for (int32_t i = 0; i < 3 && i < s.count; i++) {
         if (s.values[i] != NO_OPERAND) {
             operands[n++] = s.values[i];
         } else if (s.codes[i] > LAST_OPERAND_CODE && s.codes[i] != OP_COMMA) {
-            raise_parse_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(text, 120));
+            raise_parse_error(ERR_BAD_ENTRY_CALL_FORMAT, make_snippet(text, 120));
         }
     }
     if (n != 1 || value_type(operands[0]) != TYPE_OPERATION || cell_ptr(operands[0])[3] != OP_CALL)
-        raise_eval_error(1725, "TOP関数のステートメント不正");
+        raise_eval_error(ERR_BAD_ENTRY_CALL);
     *out = add_ref(operands[0]);
 }

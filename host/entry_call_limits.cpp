@@ -16,7 +16,7 @@ namespace {
 [[noreturn]] void refuse(ValueHandle call, const char* text)
 {
     release_value(call);
-    raise_eval_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(text, 120));
+    raise_eval_error(ERR_BAD_ENTRY_CALL_FORMAT, make_snippet(text, 120));
 }
 
 bool is_operation(ValueHandle h, int opcode)

@@ -14,9 +14,8 @@ namespace {
 
 constexpr const char* LENGTH_MESSAGE = "文字列の長さ不正";
 
-[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
-[[noreturn]] void raise_length_error(int code) { raise_eval_error(code, "%s", LENGTH_MESSAGE); }
-[[noreturn]] void raise_encode_overflow() { raise_eval_error(1585, "Encodeバッファーの容量不足"); }
+[[noreturn]] void raise_length_error(int code) { raise_eval_message(code, "%s", LENGTH_MESSAGE); }
+[[noreturn]] void raise_encode_overflow() { raise_eval_error(ERR_ENCODE_BUFFER_FULL); }
 
 // Reads k decimal digits at p into a 32-bit number that wraps past its range. Digits that are
 // missing before end, or a byte that is not a digit, raise code.
@@ -125,7 +124,7 @@ ValueHandle take_temporary(int32_t number, int32_t& last, int32_t* numbers, Valu
         last--;
         return add_ref(value);
     }
-    raise_eval_error(1575, "テンポラリ名不正");
+    raise_eval_error(ERR_BAD_TEMPORARY_NAME);
 }
 
 ValueHandle read_number_text(char* field, const char* payload, int32_t length)
@@ -135,7 +134,7 @@ ValueHandle read_number_text(char* field, const char* payload, int32_t length)
     char* stop = nullptr;
     double value = std::strtod(field, &stop);
     if (stop != field + length)
-        raise_eval_error(1570, "実数不正");
+        raise_eval_error(ERR_BAD_REAL_NUMBER);
     return add_ref(make_double(value));
 }
 
@@ -166,7 +165,7 @@ int32_t read_section_length(char*& cursor, const char* end)
     else if (*p >= 'A' && *p <= 'J')
         k = *p - 'A';
     else
-        raise_eval_error(1540, "フォーマット不正(%.*s)", static_cast<int>(end - p), p);
+        raise_eval_error(ERR_BAD_SECTION_LENGTH, static_cast<int>(end - p), p);
     p++;
     uint32_t digits = read_digits(p, end, k, 1545);
     int32_t length = check_payload_length(digits, p, end, 1545);

@@ -67,7 +67,7 @@ void date_field(ValueHandle date, char* text, int32_t size, RecordText& record)
 void make_reference_field(char kind, char* field)
 {
     if (nested_record_counter >= 999999)
-        raise_eval_error(1345, "メモリ領域が確保できません");  // six digits name every nested record
+        raise_eval_error(ERR_TOO_MANY_NESTED_RECORDS);  // six digits name every nested record
     nested_record_counter++;
     std::snprintf(field, 24, "18^%c%06d", kind, nested_record_counter);
 }
@@ -78,7 +78,7 @@ std::unique_ptr<RecordText> new_record_text()
 {
     auto* record = new (std::nothrow) RecordText;
     if (!record)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     return std::unique_ptr<RecordText>(record);
 }
 
@@ -112,7 +112,7 @@ __attribute__((noinline)) void append_scalar_field(ValueHandle value, RecordText
         return;
     }
     default:
-        raise_eval_error(1215, "フロントエンドに送信するデータの型不正(%d)", type);
+        raise_eval_error(ERR_BAD_FRONT_FIELD_TYPE, type);
     }
 }
 
@@ -142,7 +142,7 @@ void append_element_field(ValueHandle value, RecordText& record, int depth)
         return;
     }
     if (depth >= CONTAINER_DEPTH_LIMIT)
-        raise_eval_error(1215, "フロントエンドに送信するデータの型不正(%d)", type);
+        raise_eval_error(ERR_BAD_FRONT_FIELD_TYPE, type);
     char field[24];
     make_reference_field(type == TYPE_ARRAY ? 'A' : 'H', field);
     send_container_record(field, 10, value, depth);
@@ -209,7 +209,7 @@ void append_chunked_text(RecordText& record, const char* text, int32_t n)
     size_t bytes = offsetof(OutputChunk, text) + static_cast<size_t>(record.used) + n + 1;
     auto* chunk = static_cast<OutputChunk*>(std::malloc(bytes));
     if (!chunk)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     std::memcpy(chunk->text, record.buffer, static_cast<size_t>(record.used));
     std::memcpy(chunk->text + record.used, text, static_cast<size_t>(n));
     chunk->length = record.used + n;
@@ -276,7 +276,7 @@ void send_named_value(const char* name, ValueHandle value)
     case TYPE_NAME: {
         uint32_t id = value & 0xFFFFFF;
         if (id > VALUE_NAN)
-            raise_eval_error(1335, "フロントエンドへ送信するデータの型不正");
+            raise_eval_error(ERR_BAD_FRONT_VALUE_TYPE);
         break;
     }
     case TYPE_INTEGER:
@@ -293,9 +293,9 @@ void send_named_value(const char* name, ValueHandle value)
     case TYPE_OBJECT:
         break;
     case TYPE_KEYED:
-        raise_eval_error(1330, "フロントエンドへ送信するデータの型不正");
+        raise_eval_error(ERR_FRONT_KEYED_ARRAY);
     default:
-        raise_eval_error(1335, "フロントエンドへ送信するデータの型不正");
+        raise_eval_error(ERR_BAD_FRONT_VALUE_TYPE);
     }
     EncodedText name_field(name);
     if (type == TYPE_ARRAY) {
@@ -334,7 +334,7 @@ void send_alert(ValueHandle value)
     int type = value_type(value);
     bool undefined = type == TYPE_NAME && (value & 0xFFFFFF) == VALUE_UNDEFINED;
     if (!undefined && type != TYPE_STRING && type != TYPE_ERROR)
-        raise_eval_error(1340, "フロントエンドへ送信するアラートの型不正");
+        raise_eval_error(ERR_BAD_ALERT_TYPE);
     RecordText record;
     append_text(record, ALERT_NAME_FIELD);
     if (undefined) {

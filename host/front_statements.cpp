@@ -24,7 +24,7 @@ ValueHandle send_value_to_front(uint8_t* op)
             return VALUE_UNDEFINED;
         }
         if (value_type(first) != TYPE_NAME)
-            raise_eval_error(1320, "オブジェクト名不正");
+            raise_eval_error(ERR_FRONT_NAME_NOT_NAME);
         std::string name = name_text(first & 0xFFFFFF);
         ValueHold value(evaluate(first));
         send_named_value(name.c_str(), value.value);
@@ -32,7 +32,7 @@ ValueHandle send_value_to_front(uint8_t* op)
     }
     ValueHold name(evaluate(first));
     if (value_type(name.value) != TYPE_STRING)
-        raise_eval_error(1325, "オブジェクト名不正");
+        raise_eval_error(ERR_FRONT_NAME_NOT_STRING);
     ValueHold value(evaluate(operation_operand(op, 1)));
     send_named_value(string_text(name.value), value.value);
     return VALUE_UNDEFINED;

@@ -60,7 +60,7 @@ void journal_append(const char* text, int32_t len)
     size_t bytes = offsetof(OutputChunk, text) + static_cast<size_t>(journal_used) + len + 1;
     auto* chunk = static_cast<OutputChunk*>(std::malloc(bytes));
     if (!chunk)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     std::memcpy(chunk->text, journal_buffer, static_cast<size_t>(journal_used));
     std::memcpy(chunk->text + journal_used, text, static_cast<size_t>(len));
     chunk->length = journal_used + len;

@@ -25,13 +25,13 @@ uint8_t* expansion_buffer = nullptr;  // kept for the whole run, reused by every
 int64_t expansion_capacity = 0;
 
 
-// Why an image is refused: 1165 malformed, 1435 more blocks or pages than the areas have.
+// Why an image is refused: ERR_FILE_OPEN_FAILED when it is malformed, an area's overflow row
+// when it holds more blocks or pages than that area has.
 struct ImageFault {
-    int code;
-    const char* area;
+    ErrorId error;
 };
 
-[[noreturn]] void refuse_image() { throw ImageFault{1165, nullptr}; }
+[[noreturn]] void refuse_image() { throw ImageFault{ERR_FILE_OPEN_FAILED}; }
 
 struct Section {
     uint32_t tag;
@@ -564,7 +564,7 @@ const uint8_t* section_stream(const uint8_t* image, size_t length, int32_t* u)
     if (expansion_capacity < needed) {
         auto* grown = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(needed)));
         if (!grown)
-            raise_eval_error(1400, "メモリ領域を取得できません");
+            raise_eval_error(ERR_NO_MEMORY);
         std::free(expansion_buffer);
         expansion_buffer = grown;
         expansion_capacity = needed;
@@ -672,19 +672,19 @@ bool plan_image(const uint8_t* image, size_t length, ImagePlan& plan)
             plan.cells = static_cast<int32_t>((s.count >> 16) * 256 + (s.count & 0xFFFF));
             plan.cell_blocks = static_cast<int32_t>((s.count >> 16) + ((s.count & 0xFFFF) ? 1 : 0));
             if (plan.cell_base + plan.cell_blocks >= CELL_BLOCK_LIMIT - 1)
-                throw ImageFault{1435, "Buffer Overflow(Area DW16)"};
+                throw ImageFault{ERR_CELL_BLOCKS_OVERFLOW};
             plan.cell_area.bytes = static_cast<uint8_t*>(std::calloc(plan.cell_blocks ? plan.cell_blocks : 1, 4096));
             if (!plan.cell_area.bytes)
-                raise_eval_error(1400, "メモリ領域を取得できません");
+                raise_eval_error(ERR_NO_MEMORY);
             std::memcpy(plan.cell_area.bytes, s.payload, static_cast<size_t>(plan.cells) * 16);
         } else if (s.tag == IMAGE_FREE_WORDS) {
             plan.words = static_cast<int32_t>((s.count >> 16) * 1024 + (s.count & 0xFFFF));
             plan.pages = static_cast<int32_t>((s.count >> 16) + ((s.count & 0xFFFF) ? 1 : 0));
             if (plan.page_base + plan.pages >= FREE_PAGE_LIMIT - 1)
-                throw ImageFault{1435, "Buffer Overflow(Area Free)"};
+                throw ImageFault{ERR_FREE_AREA_OVERFLOW};
             plan.page_area.bytes = static_cast<uint8_t*>(std::calloc(plan.pages ? plan.pages : 1, 4096));
             if (!plan.page_area.bytes)
-                raise_eval_error(1400, "メモリ領域を取得できません");
+                raise_eval_error(ERR_NO_MEMORY);
             std::memcpy(plan.page_area.bytes, s.payload, static_cast<size_t>(plan.words) * 4);
             plan.word_owner.assign(static_cast<size_t>(plan.pages) * 1024, -1);
             const uint8_t* used = s.payload + int64_t{plan.words} * 4;
@@ -747,7 +747,7 @@ int check_module_image(const uint8_t* image, size_t length)
     try {
         plan_image(image, length, plan);
     } catch (const ImageFault& fault) {
-        return fault.code;
+        return error_row(fault.error).code;
     }
     return 0;
 }
@@ -755,17 +755,19 @@ int check_module_image(const uint8_t* image, size_t length)
 void load_module_image(const uint8_t* image, size_t length, HandleList* code, std::vector<uint32_t>* globals)
 {
     ImagePlan plan;
-    ImageFault fault{0, nullptr};
+    bool refused = false;
+    ImageFault fault{ERR_FILE_OPEN_FAILED};
     try {
         if (!plan_image(image, length, plan))
             return;
     } catch (const ImageFault& f) {
+        refused = true;
         fault = f;
     }
-    if (fault.code == 1435)
-        raise_eval_error(1435, "%s", fault.area);
-    if (fault.code != 0)
-        raise_parse_error(1165, "ファイルオープン不正 '%s'", module_path(loading_module));
+    if (refused && fault.error != ERR_FILE_OPEN_FAILED)
+        raise_eval_row(fault.error);
+    if (refused)
+        raise_parse_error(ERR_FILE_OPEN_FAILED, module_path(loading_module));
     // Checked whole: place it. Nothing frees module code, whatever counts the image gave.
     for (int32_t i = 0; i < plan.cells; i++) {
         uint8_t* cell = plan.cell_area.bytes + int64_t{i} * 16;

@@ -91,13 +91,13 @@ void load_module_file(const char* path, HandleList* statements)
         if (c == '/')
             c = '\\';
     if (name.size() > FILE_NAME_LIMIT)
-        raise_parse_error(1165, "ファイルオープン不正 '%s'", name.c_str());
+        raise_parse_error(ERR_FILE_OPEN_FAILED, name.c_str());
     std::string native = native_path(name.c_str());
     int kind = module_kind(loading_module);
     bool from_request = kind == MODULE_KIND_REQUEST_SOURCE || kind == MODULE_KIND_REQUEST_IMAGE;
     static std::vector<char> text;
     if ((from_request && !resolves_inside_module_dir(native)) || !read_whole_file(native, &text))
-        raise_parse_error(1165, "ファイルオープン不正 '%s'", name.c_str());
+        raise_parse_error(ERR_FILE_OPEN_FAILED, name.c_str());
     if (kind == MODULE_KIND_REQUEST_IMAGE) {
         set_image_bases();
         std::vector<uint32_t> image_globals;

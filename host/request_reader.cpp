@@ -77,7 +77,7 @@ int32_t read_text_input(char* out, int32_t n)
     return w;
 }
 
-[[noreturn]] void raise_length_error(int code) { raise_eval_error(code, "文字列の長さ不正"); }
+[[noreturn]] void raise_length_error(int code) { raise_eval_message(code, "文字列の長さ不正"); }
 
 // One entry name: its text, interned.
 uint32_t read_entry_name(char*& p, const char* end)
@@ -130,7 +130,7 @@ void read_number_section(char*& p, const char* end, int32_t n)
             char* stop = nullptr;
             value = std::strtod(text, &stop);
             if (stop != text + used)
-                raise_eval_error(1700, "数値の文字列不正");
+                raise_eval_error(ERR_BAD_NUMBER_SECTION);
         }
         set_global_variable(name, make_double(value));
     }
@@ -174,15 +174,15 @@ int32_t temporary_number(uint32_t name)
 {
     const char* text = name_text(name);
     if (name_length(name) != 8 || std::strlen(text) != 8 || text[0] != '^' || (text[1] != 'A' && text[1] != 'H'))
-        raise_eval_error(1705, "Object名不正");
+        raise_eval_error(ERR_BAD_OBJECT_NAME);
     int32_t number = 0;
     for (int i = 2; i < 8; i++) {
         if (text[i] < '0' || text[i] > '9')
-            raise_eval_error(1705, "Object名不正");
+            raise_eval_error(ERR_BAD_OBJECT_NAME);
         number = number * 10 + (text[i] - '0');
     }
     if (number == 0)
-        raise_eval_error(1705, "Object名不正");
+        raise_eval_error(ERR_BAD_OBJECT_NAME);
     return number;
 }
 
@@ -216,7 +216,7 @@ ValueHandle read_container(char letter, int32_t m, char*& p, const char* end, Te
         return container;
     }
     if (m > 0xFFFF - 10)
-        raise_eval_error(1400, "メモリ領域を取得できません");  // an Object's counts are 16-bit
+        raise_eval_error(ERR_NO_MEMORY);  // an Object's counts are 16-bit
     uint8_t* cell = alloc_cell(TYPE_OBJECT, &container, 0);
     store_u16(cell + 6, static_cast<uint16_t>(m + 10));
     store_u32(cell + 8, alloc_storage(8 * (m + 10), &storage));
@@ -242,7 +242,7 @@ void read_object_section(char*& p, const char* end, int32_t n)
         bool temporary = letter == 'a' || letter == 'h' || letter == 'i';
         int32_t number = temporary ? temporary_number(name) : 0;
         if (temporary && temps.last + 1 >= TEMPORARY_LIMIT)
-            raise_eval_error(1710, "Objectバッファーのオーバーフロー");
+            raise_eval_error(ERR_OBJECT_BUFFER_OVERFLOW);
         bool global = letter == 'A' || letter == 'H' || letter == 'I';
         ValueHandle container = read_container(letter, m, p, end, temps);
         if (temporary) {
@@ -284,15 +284,15 @@ int module_kind_of(const char* path, int32_t length)
         if (*c == '.')
             dot = c;
     if (!dot)
-        raise_parse_error(1170, "モジュール名不正 '%s'", path);
+        raise_parse_error(ERR_BAD_MODULE_NAME, length, path);
     if (dot + 1 >= path + length || (dot[1] != 'j' && dot[1] != 'J'))
-        raise_parse_error(1170, "モジュール名不正 '%.*s'", length, path);
+        raise_parse_error(ERR_BAD_MODULE_NAME, length, path);
     char k = dot + 2 < path + length ? dot[2] : 0;
     if (k == 'o' || k == 'O')
         return MODULE_KIND_REQUEST_IMAGE;
     if (k == 's' || k == 'S')
         return MODULE_KIND_REQUEST_SOURCE;
-    raise_parse_error(1175, "モジュール名不正 '%.*s'", length, path);
+    raise_parse_error(ERR_BAD_MODULE_EXTENSION, length, path);
 }
 
 void read_module_paths(char*& p, const char* end)
@@ -309,10 +309,10 @@ void read_module_paths(char*& p, const char* end)
                 c = '\\';
         int slot = add_module_path(path.c_str(), MODULE_KIND_REQUEST_SOURCE);
         if (slot < 0)
-            raise_eval_error(1735, "モジュール(.js、.jo)が多すぎます。125ファイル以下にしてください。");
+            raise_eval_error(ERR_TOO_MANY_MODULES);
         // A request names modules inside MODULE_DIR only.
         if (!is_contained_module_path(path.data(), length))
-            raise_parse_error(1170, "モジュール名不正 '%.*s'", length, path.data());
+            raise_parse_error(ERR_BAD_MODULE_NAME, length, path.data());
         set_module_kind(slot, module_kind_of(path.data(), length));
     }
     p = section_end;
@@ -412,7 +412,7 @@ void read_request_body()
     if (length + 516 > REQUEST_STATIC_BYTES) {
         buffer = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 512));
         if (!buffer)
-            raise_eval_error(1400, "メモリ領域を取得できません");
+            raise_eval_error(ERR_NO_MEMORY);
     }
     int32_t got = 0;
     while (got < length) {
@@ -447,8 +447,10 @@ void read_request_records()
         case 'E': {
             int32_t n;
             char* text = read_counted_text(p, end, &n);
+            if (n >= 256 && letter == 'P')
+                raise_eval_error(ERR_ENTRY_CALL_TOO_LONG);
             if (n >= 256)
-                raise_eval_error(letter == 'P' ? 1740 : 1745, "TOP関数が長すぎます(255Byte以下)");
+                raise_eval_error(ERR_E_RECORD_TOO_LONG);
             if (letter == 'P') {
                 entry_call_text = text;
                 entry_call_length = n;
@@ -481,7 +483,7 @@ void read_request_records()
             read_data_section(letter, p, end);
             break;
         default:
-            raise_eval_error(1750, "データの型不正(Hash, Array, Variable でない).");
+            raise_eval_error(ERR_BAD_SECTION_TYPE);
         }
     }
 }

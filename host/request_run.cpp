@@ -96,7 +96,7 @@ ValueHandle prepare_entry_call(int argc, char** argv, bool command_line_form)
     if (command_line_form) {
         if (argc != 3) {
             request_refused = true;
-            raise_eval_error(1775, "認証エラー");
+            raise_eval_error(ERR_TOKEN_REFUSED);
         }
         bind_command_line_variables(argv[2]);
     } else {
@@ -104,11 +104,11 @@ ValueHandle prepare_entry_call(int argc, char** argv, bool command_line_form)
     }
     if (entry_call_length < 1) {
         request_refused = true;
-        raise_eval_error(1800, "実行するJavaScriptのTOP関数が指定されていません");
+        raise_eval_error(ERR_NO_ENTRY_CALL);
     }
     if (module_count() == 0) {
         request_refused = true;
-        raise_eval_error(1805, "ロードするJavaScriptのモジュールが指定されていません");
+        raise_eval_error(ERR_NO_MODULES);
     }
     load_all_modules(&top_level_list);
     ValueHandle call = compile_request_entry_call();

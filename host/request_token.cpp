@@ -68,10 +68,10 @@ bool equal_in_constant_time(const char* a, const std::string& b, int32_t length)
     return difference == 0;
 }
 
-[[noreturn]] void refuse_request(const char* message)
+[[noreturn]] void refuse_request(ErrorId error)
 {
     request_refused = true;
-    raise_eval_error(1775, "%s", message);
+    raise_eval_row(error);
 }
 
 void write_pair_record(const std::string& key, const std::string& digest)
@@ -155,17 +155,17 @@ void check_request_token(const std::string& key, const std::string& digest, int6
     bool too_old = time_word(now) - t > configuration.time_interval;
     if (configuration.token_key[0] == 0) {
         if (timed && too_old)
-            refuse_request("タイムアウト");
+            refuse_request(ERR_TOKEN_EXPIRED);
         return;
     }
     if (key.empty())
-        refuse_request("認証エラー");
+        refuse_request(ERR_TOKEN_REFUSED);
     if (timed && trailing)
-        refuse_request("認証エラー");
+        refuse_request(ERR_TOKEN_REFUSED);
     if (timed && too_old)
-        refuse_request("タイムアウト");
+        refuse_request(ERR_TOKEN_EXPIRED);
     char expected[64];
     int32_t n = token_digest(expected, sizeof expected, key.data(), static_cast<int32_t>(key.size()), t);
     if (n < 0 || !equal_in_constant_time(expected, digest, n))
-        refuse_request("認証エラー");
+        refuse_request(ERR_TOKEN_REFUSED);
 }

@@ -50,7 +50,7 @@ ValueHandle make_range_text(const uint16_t* units, int32_t start, int32_t end, s
     int32_t size = static_cast<int32_t>(buffer.size()) - 3;
     int32_t length = convert_utf16_to_utf8(units + start, end - start, buffer.data(), size);
     if (length <= 0)
-        raise_eval_error(5040, "正規表現のエンコード不正");
+        raise_eval_error(ERR_MATCH_BAD_ENCODING);
     return add_ref(make_string(buffer.data(), length));
 }
 

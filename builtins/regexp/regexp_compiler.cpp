@@ -27,7 +27,7 @@ struct DepthGuard {
     DepthGuard()
     {
         if (group_depth >= MAX_GROUP_DEPTH)
-            raise_parse_error(4640, "'%s'のフォーマット不正 (、)", "RegExp: too deeply nested");
+            raise_parse_error(ERR_REGEXP_BAD_GROUP, "RegExp: too deeply nested");
         ++group_depth;
     }
     ~DepthGuard() { --group_depth; }
@@ -81,13 +81,13 @@ struct BranchBuilder {
     void push_unit(uint16_t u)
     {
         if (pool.size() >= REGEXP_MAX_COUNT)
-            raise_parse_error(4710, "正規表現のフォーマット不正");
+            raise_parse_error(ERR_REGEXP_BAD_FORMAT);
         pool.push_back(u);
     }
     void move_on()
     {
         if (nodes.size() >= REGEXP_MAX_COUNT)
-            raise_parse_error(4710, "正規表現のフォーマット不正");
+            raise_parse_error(ERR_REGEXP_BAD_FORMAT);
         ++L;
         RegexpNode fresh;
         fresh.pool_offset = static_cast<uint16_t>(pool.size());
@@ -127,9 +127,9 @@ void BranchBuilder::apply_quantifier(uint8_t bits, const char* text)
     int32_t p = pending();
     if (p == 0) {
         if (L == 0)
-            raise_parse_error(4605, "正規表現のフォーマット不正 (%s)", text);
+            raise_parse_error(ERR_REGEXP_NOTHING_TO_REPEAT, text);
         if (previous().opcode == NODE_RUN || previous().opcode == NODE_UNIT)
-            raise_parse_error(4610, "正規表現のフォーマット不正 (%s)", text);
+            raise_parse_error(ERR_REGEXP_BAD_REPEAT_TARGET, text);
         previous().quantifier = bits;
         return;
     }
@@ -167,19 +167,19 @@ void BranchBuilder::read_quantifier(uint16_t c)
         ++pos;
     } else if (at(pos) == '*' || at(pos) == '+') {
         if (c == '*')
-            raise_parse_error(4655, "'%s'のフォーマット不正 (*)", PLACEHOLDER);
+            raise_parse_error(ERR_REGEXP_STAR_AFTER_REPEAT, PLACEHOLDER);
         if (c == '+')
-            raise_parse_error(4665, "'%s'のフーマット不正 (*+)", PLACEHOLDER);
-        raise_parse_error(4675, "'%s'のォーマット不正 (*)", PLACEHOLDER);
+            raise_parse_error(ERR_REGEXP_PLUS_AFTER_REPEAT, PLACEHOLDER);
+        raise_parse_error(ERR_REGEXP_OPTIONAL_AFTER_REPEAT, PLACEHOLDER);
     }
     const char* text = c == '*' ? "*" : c == '+' ? "+" : "?";
     apply_quantifier(static_cast<uint8_t>((c == '?' ? QUANT_OPTIONAL : QUANT_OPEN) | lazy), text);
     if (is_unquantifiable(previous().opcode)) {
         if (c == '*')
-            raise_parse_error(4660, "'%s'のフォーマット不正 (*)", PLACEHOLDER);
+            raise_parse_error(ERR_REGEXP_STAR_NOT_QUANTIFIABLE, PLACEHOLDER);
         if (c == '+')
-            raise_parse_error(4670, "'%s'のォーマット不正 (+)", PLACEHOLDER);
-        raise_parse_error(4680, "'%s'のォーマット不正 (?)", PLACEHOLDER);
+            raise_parse_error(ERR_REGEXP_PLUS_NOT_QUANTIFIABLE, PLACEHOLDER);
+        raise_parse_error(ERR_REGEXP_OPTIONAL_NOT_QUANTIFIABLE, PLACEHOLDER);
     }
     previous().min_count = c == '+' ? 1 : 0;
     previous().max_count = c == '?' ? 1 : REGEXP_MAX_COUNT;
@@ -196,7 +196,7 @@ void BranchBuilder::read_brace(uint16_t c, State& state)
     if (state == State::BRACE_MIN) {
         if (c == ',') {
             if (!brace_number.valid())
-                raise_parse_error(4755, "正規表現のフォーマット不正 ({ })");
+                raise_parse_error(ERR_REGEXP_BAD_BRACE_MIN);
             quantified.quantifier = QUANT_OPEN;
             quantified.min_count = static_cast<uint16_t>(brace_number.value);
             quantified.max_count = REGEXP_MAX_COUNT;
@@ -205,9 +205,9 @@ void BranchBuilder::read_brace(uint16_t c, State& state)
             return;
         }
         if (c != '}')
-            raise_parse_error(4760, "正規表現の数字フォーマット不正 { }");
+            raise_parse_error(ERR_REGEXP_UNCLOSED_BRACE_MAX);
         if (!brace_number.valid())
-            raise_parse_error(4750, "正規表現のフォーマット不正 ({ })");
+            raise_parse_error(ERR_REGEXP_BAD_BRACE_MAX);
         quantified.min_count = static_cast<uint16_t>(brace_number.value);
         if (at(pos) == '?')
             ++pos;
@@ -215,7 +215,7 @@ void BranchBuilder::read_brace(uint16_t c, State& state)
         return;
     }
     if (c != '}')
-        raise_parse_error(4770, "正規表現の数字フォーマット不正 { }");
+        raise_parse_error(ERR_REGEXP_UNCLOSED_BRACE);
     uint8_t lazy = 0;
     if (at(pos) == '?') {
         lazy = QUANT_LAZY;
@@ -226,7 +226,7 @@ void BranchBuilder::read_brace(uint16_t c, State& state)
         quantified.max_count = REGEXP_MAX_COUNT;
     } else {
         if (brace_number.value < quantified.min_count || brace_number.value > REGEXP_MAX_COUNT)
-            raise_parse_error(4765, "正規表現のフォーマット不正");
+            raise_parse_error(ERR_REGEXP_BRACE_MAX_OUT_OF_RANGE);
         quantified.quantifier = QUANT_RANGE | lazy;
         quantified.max_count = static_cast<uint16_t>(brace_number.value);
     }
@@ -240,7 +240,7 @@ int32_t BranchBuilder::read_code_unit(uint16_t kind, int code_c, int code_x, int
     if (kind == 'c') {
         uint16_t u = at(pos);
         if (u < 'A' || u > 'Z')
-            raise_parse_error(code_c, "正規表現の文字不正");
+            raise_parse_message(code_c, "正規表現の文字不正");
         ++pos;
         return u - 64;
     }
@@ -251,13 +251,13 @@ int32_t BranchBuilder::read_code_unit(uint16_t kind, int code_c, int code_x, int
     for (int k = 0; k < digits; ++k) {
         int h = decode_hex_digit(at(p + k));
         if (h < 0)
-            raise_parse_error(kind == 'x' ? code_x : code_u, "正規表現の文字不正");
+            raise_parse_message(kind == 'x' ? code_x : code_u, "正規表現の文字不正");
         value = value * 16 + h;
     }
     p += digits;
     if (braced) {
         if (at(p) != '}')
-            raise_parse_error(code_u, "正規表現の文字不正");
+            raise_parse_message(code_u, "正規表現の文字不正");
         ++p;
     }
     pos = p;
@@ -268,7 +268,7 @@ void BranchBuilder::read_escape()
 {
     uint16_t e = at(pos);
     if (e == 0)
-        raise_parse_error(4710, "正規表現のフォーマット不正");
+        raise_parse_error(ERR_REGEXP_BAD_FORMAT);
     ++pos;
     switch (e) {
     case '0': push_unit(0); return;
@@ -302,13 +302,13 @@ void BranchBuilder::read_escape()
                 return;
             }
         }
-        raise_parse_error(4705, "正規表現のフォーマット不正 (\\0 ... \\9)");
+        raise_parse_error(ERR_REGEXP_BAD_BACKREFERENCE);
     }
     if (e != 0 && std::strchr("$()*+./?[\\]^{|}", static_cast<char>(e)) && e < 0x80) {
         push_unit(e);
         return;
     }
-    raise_parse_error(4715, "正規表現のフォーマット不正");
+    raise_parse_error(ERR_REGEXP_BAD_ESCAPE);
 }
 
 uint8_t class_escape_bit(uint16_t e)
@@ -332,7 +332,7 @@ void BranchBuilder::read_class_unit(uint16_t c, State& state)
             push_unit(0);
         int32_t members = pending();
         if (members == 0)
-            raise_parse_error(4600, "正規表現のフォーマット不正 (%s)", "[ ]");
+            raise_parse_error(ERR_REGEXP_EMPTY_CLASS, "[ ]");
         node().opcode = class_state.opcode;
         node().unit_count = static_cast<uint16_t>(members);
         node().tag = class_state.bits;
@@ -345,7 +345,7 @@ void BranchBuilder::read_class_unit(uint16_t c, State& state)
         uint16_t high = at(pos);
         uint16_t low = class_state.last_member;
         if (high == 0 || high <= low)
-            raise_parse_error(4720, "正規表現のフォーマット不正 ([ - ])");
+            raise_parse_error(ERR_REGEXP_BAD_RANGE);
         for (int32_t u = low + 1; u <= high; ++u)
             push_unit(fold_unit(static_cast<uint16_t>(u), options));
         class_state.last_member = high;
@@ -357,7 +357,7 @@ void BranchBuilder::read_class_unit(uint16_t c, State& state)
     if (c == '\\') {
         uint16_t e = at(pos);
         if (e == 0)
-            raise_parse_error(4740, "正規表現のエスケープ不正");
+            raise_parse_error(ERR_REGEXP_CLASS_ESCAPE_AT_END);
         ++pos;
         folds = false;
         if (uint8_t bit = class_escape_bit(e)) {
@@ -375,7 +375,7 @@ void BranchBuilder::read_class_unit(uint16_t c, State& state)
         else if (e == 'c' || e == 'x' || e == 'u')
             member = static_cast<uint16_t>(read_code_unit(e, 4725, 4730, 4735));
         else
-            raise_parse_error(4745, "正規表現のエスケープ不正");
+            raise_parse_error(ERR_REGEXP_BAD_CLASS_ESCAPE);
     }
     class_state.last_member = member;
     push_unit(folds ? fold_unit(member, options) : member);
@@ -425,16 +425,16 @@ void BranchBuilder::read_group()
             while (close < count && units[close] != '>')
                 ++close;
             if (close >= count)
-                raise_parse_error(4635, "'%s'のフォーマット不正 (、)", PLACEHOLDER);
+                raise_parse_error(ERR_REGEXP_UNCLOSED_GROUP_NAME, PLACEHOLDER);
             char name[MAX_GROUP_NAME + 1];
             int32_t length = 0;
             for (int32_t p = pos; p < close; ++p) {
                 uint16_t u = units[p];
                 bool ok = is_ascii_letter(u) || u == '_' || (p > pos && is_ascii_digit(u));
                 if (!ok)
-                    raise_parse_error(4625, "RegExp グループ不正");
+                    raise_parse_error(ERR_REGEXP_BAD_GROUP_NAME);
                 if (length == MAX_GROUP_NAME)
-                    raise_parse_error(4630, "RegExp グループ不正");
+                    raise_parse_error(ERR_REGEXP_GROUP_NAME_TOO_LONG);
                 name[length++] = static_cast<char>(u);
             }
             name_id = intern_name(name, length, name_hash24(name, length));
@@ -446,7 +446,7 @@ void BranchBuilder::read_group()
     }
     int32_t end = find_group_end(*this, pos);
     if (end < 0 || end == pos)
-        raise_parse_error(4640, "'%s'のフォーマット不正 (、)", PLACEHOLDER);
+        raise_parse_error(ERR_REGEXP_BAD_GROUP, PLACEHOLDER);
     ValueHandle content;
     {
         DepthGuard depth;
@@ -459,20 +459,20 @@ void BranchBuilder::read_group()
         // before it, on a group, or on a node that already has a lookaround is refused.
         if (next == '{' || next == '*' || next == '+' || next == '?' || L == 0 ||
             previous().opcode == NODE_CAPTURE || previous().opcode == NODE_GROUP || previous().lookaround)
-            raise_parse_error(4645, "'%s'のフォーマット不正 (?=...)、(?!...)", PLACEHOLDER);
+            raise_parse_error(ERR_REGEXP_BAD_LOOKAHEAD, PLACEHOLDER);
         previous().lookaround = look;
         previous().sub_pattern = content;
         return;
     }
     if (kind == BEHIND) {
         if (end == count - 1 || at(pos) == '(')
-            raise_parse_error(4650, "'%s'のフォーマット不正 (?<=...)。(?<!...)", PLACEHOLDER);
+            raise_parse_error(ERR_REGEXP_BAD_LOOKBEHIND, PLACEHOLDER);
         node().lookaround = look;
         node().sub_pattern = content;
         return;
     }
     if (node().lookaround)
-        raise_parse_error(4650, "'%s'のフォーマット不正 (?<=...)。(?<!...)", PLACEHOLDER);
+        raise_parse_error(ERR_REGEXP_BAD_LOOKBEHIND, PLACEHOLDER);
     node().opcode = kind == CAPTURE ? NODE_CAPTURE : NODE_GROUP;
     node().sub_pattern = content;
     node().name_id = name_id;
@@ -550,7 +550,7 @@ int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint
         case '{':
             b.apply_quantifier(QUANT_EXACT, "{ }");
             if (is_unquantifiable(b.previous().opcode))
-                raise_parse_error(4620, "'%s'のフォーマット不正 ({ })", PLACEHOLDER);
+                raise_parse_error(ERR_REGEXP_BRACE_NOT_QUANTIFIABLE, PLACEHOLDER);
             b.brace_number = BraceNumber{};
             state = State::BRACE_MIN;
             break;
@@ -560,7 +560,7 @@ int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint
         case '.': b.finish_kind(NODE_ANY, 1); break;
         case '^':
             if (b.L > 0)
-                raise_parse_error(4685, "'%s'のォーマット不正 ($)", PLACEHOLDER);
+                raise_parse_error(ERR_REGEXP_CARET_INSIDE, PLACEHOLDER);
             b.close_pending();
             b.node().opcode = NODE_LINE_START;
             b.node().unit_count = 0;
@@ -569,7 +569,7 @@ int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint
             break;
         case '$':
             if (b.pos < count && b.at(b.pos) != '|')
-                raise_parse_error(4687, "'%s'のォーマット不正 ($)", PLACEHOLDER);
+                raise_parse_error(ERR_REGEXP_DOLLAR_INSIDE, PLACEHOLDER);
             b.close_pending();
             b.node().opcode = NODE_LINE_END;
             b.node().unit_count = 0;
@@ -582,12 +582,12 @@ int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint
         }
     }
     if (state == State::CLASS)
-        raise_parse_error(4775, "正規表現のフォーマット不正 ([ ])");
+        raise_parse_error(ERR_REGEXP_UNCLOSED_CLASS);
     if (state != State::NORMAL)
-        raise_parse_error(4780, "正規表現のフォーマット不正 ({ })");
+        raise_parse_error(ERR_REGEXP_UNCLOSED_QUANTIFIER);
     b.close_pending();
     if (b.L == 0)
-        raise_parse_error(4785, "正規表現のフォーマット不正 (パターンなし)");
+        raise_parse_error(ERR_REGEXP_EMPTY_BRANCH);
     *out = b.build();
     return at_bar ? b.pos : count;  // a 0 unit ends the whole pattern
 }
@@ -595,7 +595,7 @@ int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint
 ValueHandle regexp_compile(const uint16_t* units, int32_t count, uint8_t options)
 {
     if (count <= 0)
-        raise_parse_error(4790, "正規表現のフォーマット不正 (パターンなし)");
+        raise_parse_error(ERR_REGEXP_EMPTY_PATTERN);
     std::vector<ValueHandle> branches;
     branches.reserve(256);
     int32_t pos = 0;
@@ -603,7 +603,7 @@ ValueHandle regexp_compile(const uint16_t* units, int32_t count, uint8_t options
         ValueHandle branch;
         pos = compile_branch(units, count, pos, options, &branch);
         if (branches.size() >= REGEXP_MAX_COUNT)
-            raise_parse_error(4710, "正規表現のフォーマット不正");
+            raise_parse_error(ERR_REGEXP_BAD_FORMAT);
         branches.push_back(branch);
     }
     if (branches.size() == 1)
@@ -636,7 +636,7 @@ uint8_t parse_regexp_options(const char* text)
         case 's': options |= OPTION_DOT_ALL; break;
         case 'u': break;
         case 'y': options |= OPTION_STICKY; break;
-        default: raise_parse_error(4795, "正規表現のオプション不正(%s)", text);
+        default: raise_parse_error(ERR_REGEXP_BAD_FLAGS, text);
         }
     }
     return options;
@@ -648,7 +648,7 @@ const char* regexp_compile_literal(const char* text, ValueHandle* out)
     while (*close && !(*close == '/' && (close == text || close[-1] != '\\')))
         ++close;
     if (*close != '/')
-        raise_parse_error(4805, "正規表現のフォーマット不正 (/)");
+        raise_parse_error(ERR_REGEXP_NO_CLOSING_SLASH);
     const char* letters = close + 1;
     const char* after = letters;
     while (is_ascii_letter(static_cast<unsigned char>(*after)))
@@ -660,7 +660,7 @@ const char* regexp_compile_literal(const char* text, ValueHandle* out)
     std::vector<uint16_t> buffer(static_cast<size_t>(length) + 3, 0);  // a 0 unit on each side
     int32_t n = MultiToWide(text, length, buffer.data() + 1, length);
     if (n <= 0)
-        raise_parse_error(4800, "文字のEncode変換不正");
+        raise_parse_error(ERR_REGEXP_BAD_ENCODING);
     *out = regexp_compile(buffer.data() + 1, n, options);
     return after;
 }

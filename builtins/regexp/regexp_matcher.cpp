@@ -21,7 +21,7 @@ struct MatchDepth {
     MatchDepth()
     {
         if (match_depth >= MAX_MATCH_DEPTH)
-            raise_eval_error(5035, "正規表現の照合の入れ子が深すぎます");
+            raise_eval_error(ERR_REGEXP_MATCH_TOO_DEEP);
         ++match_depth;
     }
     ~MatchDepth() { --match_depth; }
@@ -76,7 +76,7 @@ bool takes_any(const RegexpNode& n, uint8_t flags)
     return n.opcode == NODE_ANY_UNIT || (n.opcode == NODE_ANY && (flags & OPTION_DOT_ALL));
 }
 
-[[noreturn]] void raise_unknown_node() { raise_eval_error(5030, "正規表現のコマンド不正"); }
+[[noreturn]] void raise_unknown_node() { raise_eval_error(ERR_REGEXP_UNKNOWN_NODE); }
 
 bool class_has(const RegexpNode& n, const uint8_t* pool, uint16_t u)
 {

@@ -151,7 +151,7 @@ ValueHandle regexp_exec(const MethodCall& call)
 {
     ValueHandle subject = call.args[0];
     if (value_type(subject) != TYPE_STRING)
-        raise_eval_error(5042, "引数不正(非文字列)");
+        raise_eval_error(ERR_EXEC_NOT_STRING);
     UnitBuffer units(subject);
     std::vector<uint16_t> unfolded;
     int32_t start = 0;
@@ -168,7 +168,7 @@ ValueHandle regexp_test(const MethodCall& call)
 {
     ValueHandle subject = call.args[0];
     if (value_type(subject) != TYPE_STRING)
-        raise_eval_error(5045, "引数不正(非文字列)");
+        raise_eval_error(ERR_TEST_NOT_STRING);
     UnitBuffer units(subject);
     std::vector<uint16_t> unfolded;
     int32_t start = 0;
@@ -247,13 +247,13 @@ ValueHandle regexp_construct(uint8_t* operation)
 {
     ValueHold pattern(evaluate(operation_operand(operation, 0)));
     if (value_type(pattern.value) != TYPE_STRING)
-        raise_eval_error(5085, "正規表現のパターン不正(非文字列)");
+        raise_eval_error(ERR_REGEXP_PATTERN_NOT_STRING);
     uint8_t options = 0;
     OperandGuard letters(VALUE_UNDEFINED);
     if (operation_count(operation) > 1) {
         letters.replace(evaluate(operation_operand(operation, 1)));
         if (value_type(letters.value) != TYPE_STRING)
-            raise_eval_error(5090, "正規表現のオプション不正(非文字列)");
+            raise_eval_error(ERR_REGEXP_FLAGS_NOT_STRING);
         options = parse_regexp_options(string_text(letters.value));
     }
     UnitBuffer units(pattern.value);

@@ -28,7 +28,7 @@ char* allocate_bytes(int64_t n)
 {
     auto* block = static_cast<char*>(n > 0 && n < INT32_MAX ? std::malloc(static_cast<size_t>(n)) : nullptr);
     if (!block)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     return block;
 }
 
@@ -53,7 +53,7 @@ int32_t convert_to_scratch_utf8(const uint16_t* units, int32_t count)
     reserve_scratch(count);
     int32_t n = convert_utf16_to_utf8(units, count, pattern_scratch, scratch_capacity - 2);
     if (n <= 0)
-        raise_eval_error(5055, "正規表現のエンコード不正");
+        raise_eval_error(ERR_REGEXP_SOURCE_BAD_ENCODING);
     return n;
 }
 
@@ -95,7 +95,7 @@ int32_t format_class_members(const uint16_t* members, int32_t count, uint8_t bit
     *p = 0;
     int32_t n = static_cast<int32_t>(p - pattern_scratch);
     if (n == 0 && bits == 0)
-        raise_eval_error(5060, "正規表現のエンコード不正");
+        raise_eval_error(ERR_REGEXP_CLASS_BAD_ENCODING);
     return n;
 }
 
@@ -122,7 +122,7 @@ const char* format_quantifier(const RegexpNode& node)
     case QUANT_OPEN | QUANT_LAZY:
         std::snprintf(quantifier_text, sizeof quantifier_text, "{%d,}?", node.min_count);
         break;
-    default: raise_eval_error(5050, "正規表現の{min,max}不正");
+    default: raise_eval_error(ERR_REGEXP_BAD_MIN_MAX);
     }
     return quantifier_text;
 }
@@ -232,7 +232,7 @@ void render_node(TextBuilder& out, const uint8_t* pool, const RegexpNode& node)
             put(out, format_quantifier(node));
         return;
     }
-    default: raise_eval_error(5065, "正規表現のコマンド不正");
+    default: raise_eval_error(ERR_REGEXP_SOURCE_UNKNOWN_NODE);
     }
 }
 

@@ -25,12 +25,12 @@ char* parse_builtin_call(char* text, ValueHandle* out, int opcode, int minimum, 
 {
     char* p = skip_blanks(text);
     if (*p != '(')
-        raise_parse_error(1210, "ステートメント不正(引数の数) '%s'", make_snippet(statement, 120));
+        raise_parse_error(ERR_BUILTIN_ARGUMENT_COUNT, make_snippet(statement, 120));
     ValueHandle values[CALL_LIST_LIMIT];
     int32_t n;
     p = parse_bracketed_list(p, ')', values, CALL_LIST_LIMIT, &n, false);
     if (n < minimum || (maximum > 0 && n > maximum) || n > OPERATION_OPERAND_LIMIT)
-        raise_parse_error(1210, "ステートメント不正(引数の数) '%s'", make_snippet(statement, 120));
+        raise_parse_error(ERR_BUILTIN_ARGUMENT_COUNT, make_snippet(statement, 120));
     *out = make_operation(opcode, n, values, position);
     return p;
 }
@@ -39,12 +39,12 @@ char* parse_single_argument_call(char* text, ValueHandle* out, int opcode, const
 {
     char* p = skip_blanks(text);
     if (*p != '(')
-        raise_parse_error(1215, "ステートメント不正 '%s'", make_snippet(statement, 120));
+        raise_parse_error(ERR_BAD_SINGLE_ARGUMENT_CALL, make_snippet(statement, 120));
     ValueHandle values[CALL_LIST_LIMIT];
     int32_t n;
     p = parse_bracketed_list(p, ')', values, CALL_LIST_LIMIT, &n, false);
     if (n != 1)
-        raise_parse_error(1220, "引数の個数不正 '%s'", make_snippet(statement, 100));
+        raise_parse_error(ERR_SINGLE_ARGUMENT_COUNT, make_snippet(statement, 100));
     *out = make_operation(opcode, 1, values, position);
     return p;
 }
@@ -55,13 +55,13 @@ char* parse_short_list(char* text, ValueHandle* values, int32_t* n, int code, co
 {
     char* p = skip_blanks(text);
     if (*p != '(')
-        raise_parse_error(code, "ステートメント不正 '%s'", make_snippet(statement, 120));
+        raise_parse_message(code, "ステートメント不正 '%s'", make_snippet(statement, 120));
     return parse_bracketed_list(p, ')', values, SHORT_LIST_LIMIT, n, false);
 }
 
 [[noreturn]] void raise_bad_switch(const char* text)
 {
-    raise_parse_error(1160, "ステートメント不正 '%s %s'", "switch", make_snippet(text, 120));
+    raise_parse_error(ERR_BAD_SWITCH_PART, "switch", make_snippet(text, 120));
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ char* parse_parse_int(char* text, ValueHandle* out, const char* statement, uint3
     int32_t n;
     char* p = parse_short_list(text, values, &n, 1225, statement);
     if (n > 2)
-        raise_parse_error(1225, "ステートメント不正 '%s'", make_snippet(statement, 120));
+        raise_parse_error(ERR_BAD_PARSE_INT, make_snippet(statement, 120));
     *out = make_operation(OP_PARSE_INT, n, values, position);
     return p;
 }
@@ -105,7 +105,7 @@ char* parse_send_to_front(char* text, ValueHandle* out, const char* statement, u
     char* p = parse_short_list(text, values, &n, 1230, statement);
     bool single = n == 1 && (value_type(values[0]) == TYPE_STRING || value_type(values[0]) == TYPE_NAME);
     if (!single && n != 2)
-        raise_parse_error(1230, "ステートメント不正 '%s'", make_snippet(statement, 120));
+        raise_parse_error(ERR_BAD_SEND_TO_FRONT, make_snippet(statement, 120));
     *out = make_operation(OP_SEND_TO_FRONT, n, values, position);
     return p;
 }
@@ -116,14 +116,14 @@ char* parse_alert_to_front(char* text, ValueHandle* out, const char* statement, 
     int32_t n;
     char* p = parse_short_list(text, values, &n, 1235, statement);
     if (n != 1)
-        raise_parse_error(1235, "ステートメント不正 '%s'", make_snippet(statement, 120));
+        raise_parse_error(ERR_BAD_ALERT_TO_FRONT, make_snippet(statement, 120));
     *out = make_operation(OP_ALERT_TO_FRONT, 1, values, position);
     return p;
 }
 
 char* reject_reserved_keyword(char* /*text*/, ValueHandle* /*out*/, const char* statement, uint32_t /*position*/)
 {
-    raise_parse_error(1211, "ステートメント不正 '%s'", make_snippet(statement, 120));
+    raise_parse_error(ERR_RESERVED_KEYWORD, make_snippet(statement, 120));
 }
 
 // Operands {switch value, case table, statement list, default flag}. Case table pairs:
@@ -158,7 +158,7 @@ char* parse_switch(char* text, ValueHandle* out, const char* /*statement*/, uint
     while (*p != 0) {
         if (is_whole_word(p, "case")) {
             if (static_cast<int32_t>(pairs.size() / 2) - 2 >= SWITCH_LABEL_LIMIT)
-                raise_parse_error(1150, "switch文のcaseが多すぎます 'switch %s'", make_snippet(text, 120));
+                raise_parse_error(ERR_TOO_MANY_CASES, make_snippet(text, 120));
             char* colon = find_unquoted_char(p + 4, ':');
             if (!colon)
                 raise_bad_switch(text);
@@ -189,7 +189,7 @@ char* parse_switch(char* text, ValueHandle* out, const char* /*statement*/, uint
     }
     auto label_pairs = static_cast<uint32_t>(pairs.size() / 2);
     if (statements.empty() || label_pairs < 3)
-        raise_parse_error(1155, "ステートメント不正 'switch %s'", make_snippet(text, 120));
+        raise_parse_error(ERR_BAD_SWITCH, make_snippet(text, 120));
     pairs[0] = label_pairs;
     pairs[1] = static_cast<uint32_t>(statements.size());
     *close = '}';

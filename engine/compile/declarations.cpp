@@ -46,7 +46,7 @@ void append_name(NameList& list, uint32_t name)
         int32_t capacity = list.capacity + 1 + NAME_LIST_STEP;
         auto* ids = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * static_cast<size_t>(capacity)));
         if (!ids)
-            raise_eval_error(1400, "メモリ領域を取得できません");
+            raise_eval_error(ERR_NO_MEMORY);
         std::memcpy(ids, list.ids, sizeof(uint32_t) * static_cast<size_t>(list.last + 1));
         if (list.owned)
             std::free(list.ids);
@@ -87,11 +87,11 @@ char* parse_let_const(char* text, ValueHandle* out, const char* statement, uint3
     int32_t n;
     char* rest = parse_expression_list(text, values, DECLARATION_LIMIT, &n, false);
     if (n == 0 || n > OPERATION_OPERAND_LIMIT)
-        raise_parse_error(1030, "フォーマット不正 '%s' in '%s'", word, make_snippet(statement, 120));
+        raise_parse_error(ERR_BAD_LET_CONST_FORMAT, word, make_snippet(statement, 120));
     for (int32_t i = 0; i < n; i++) {
         int64_t name = declared_name(values[i]);
         if (name < 0)
-            raise_parse_error(1030, "フォーマット不正 '%s' in '%s'", word, make_snippet(statement, 120));
+            raise_parse_error(ERR_BAD_LET_CONST_FORMAT, word, make_snippet(statement, 120));
         auto id = static_cast<uint32_t>(name);
         bool duplicate;
         if (block_names.base > 0)
@@ -100,7 +100,7 @@ char* parse_let_const(char* text, ValueHandle* out, const char* statement, uint3
             duplicate = (function_local_names.base > 0 && holds_name(function_local_names, function_local_names.base, id)) ||
                         find_global(id) >= 0;
         if (duplicate)
-            raise_parse_error(1035, "'%s'内で変数名の重複 '%s'", word, make_snippet(statement, 120));
+            raise_parse_error(ERR_DUPLICATE_LET_CONST_NAME, word, make_snippet(statement, 120));
         append_name(block_names, id);
     }
     *out = make_operation(opcode, n, values, position);
@@ -109,7 +109,7 @@ char* parse_let_const(char* text, ValueHandle* out, const char* statement, uint3
 
 [[noreturn]] void raise_bad_function(const char* statement)
 {
-    raise_parse_error(1050, "フォーマット不正 '%s'", make_snippet(statement, 120));
+    raise_parse_error(ERR_BAD_FUNCTION_FORMAT, make_snippet(statement, 120));
 }
 
 // The function cell: module, parameter and local counts, body, name list and lines.
@@ -169,11 +169,11 @@ char* parse_var(char* text, ValueHandle* out, const char* statement, uint32_t po
     int32_t n;
     char* rest = parse_expression_list(text, values, DECLARATION_LIMIT, &n, false);
     if (n == 0 || n > OPERATION_OPERAND_LIMIT)
-        raise_parse_error(1025, "フォーマット不正 '%s'", make_snippet(statement, 120));
+        raise_parse_error(ERR_BAD_VAR_FORMAT, make_snippet(statement, 120));
     for (int32_t i = 0; i < n; i++) {
         int64_t name = declared_name(values[i]);
         if (name < 0)
-            raise_parse_error(1025, "フォーマット不正 '%s'", make_snippet(statement, 120));
+            raise_parse_error(ERR_BAD_VAR_FORMAT, make_snippet(statement, 120));
         register_variable(static_cast<uint32_t>(name));
     }
     *out = make_operation(OP_VAR, n, values, position);
@@ -199,7 +199,7 @@ char* parse_function(char* text, ValueHandle* out, const char* statement, uint32
         uint32_t id;
         p = const_cast<char*>(read_identifier(p, &id));
         if (id < PREDEFINED_NAME_COUNT)
-            raise_parse_error(1040, "関数名不正 '%s'", make_snippet(statement, 120));
+            raise_parse_error(ERR_BAD_FUNCTION_NAME, make_snippet(statement, 120));
         register_variable(id);
         name = id;
         p = skip_blanks(p);

@@ -21,8 +21,7 @@ namespace {
 
 constexpr int STRING_BUFFER_STEP = buffer_size(4096, 16);
 
-[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
-[[noreturn]] void raise_bad_string() { raise_parse_error(1010, "JSON文字列不正"); }
+[[noreturn]] void raise_bad_string() { raise_parse_error(ERR_BAD_JSON_TEXT); }
 
 // The bytes of a string literal: 4096 bytes inline, then heap blocks growing by 4096.
 class LiteralBuffer {
@@ -150,7 +149,7 @@ char* read_array_literal(char* cursor, ValueHandle* out)
 {
     char* end = find_closing_bracket(cursor, ']', '[');
     if (!end)
-        raise_parse_error(1070, "JSON文字列フォーマット不正 '%s'", make_snippet(cursor, 120));
+        raise_parse_error(ERR_BAD_ARRAY_LITERAL, make_snippet(cursor, 120));
     *end = 0;
     std::vector<ValueHandle> elements;
     char* p = skip_blanks(cursor);
@@ -159,7 +158,7 @@ char* read_array_literal(char* cursor, ValueHandle* out)
         int32_t n;
         p = parse_element(p, values, &n);
         if (n != 1)
-            raise_parse_error(1070, "JSON文字列フォーマット不正 '%s'", make_snippet(cursor, 120));
+            raise_parse_error(ERR_BAD_ARRAY_LITERAL, make_snippet(cursor, 120));
         elements.push_back(values[0]);
         p = skip_blanks(p);
     }
@@ -172,7 +171,7 @@ char* read_object_literal(char* cursor, ValueHandle* out)
 {
     char* end = find_closing_bracket(cursor, '}', '{');
     if (!end)
-        raise_parse_error(1142, "JSON文字列のフォーマット不正 '%s'", make_snippet(cursor, 120));
+        raise_parse_error(ERR_BAD_OBJECT_LITERAL, make_snippet(cursor, 120));
     *end = 0;
     std::vector<uint32_t> pairs;
     pairs.reserve(2 * 1024);
@@ -194,7 +193,7 @@ char* parse_object_member(char* cursor, uint32_t* name, ValueHandle* value)
 {
     const char* member_text = cursor;
     auto raise_bad_member = [member_text]() {
-        raise_parse_error(1140, "文字列のフォーマット不正 '%s'", make_snippet(member_text, 120));
+        raise_parse_error(ERR_BAD_MEMBER_STRING, make_snippet(member_text, 120));
     };
     char* p;
     {

@@ -341,17 +341,17 @@ char* parse_expression_list(char* text, ValueHandle* values, int limit, int32_t*
     while (*p != 0 && *p != ';' && !function_defined) {
         p = skip_blanks(read_token(p, s));
         if (s.count > TOKEN_SLOT_LIMIT)
-            raise_parse_error(1120, "ステートメントの演算子不正 '%s'", make_snippet(text, 120));
+            raise_parse_error(ERR_BAD_EXPRESSION_OPERATOR, make_snippet(text, 120));
     }
     if (s.count > 0) {
         if (!ends_with_operand(s) || reduce_precedence_levels(s) != 0)
-            raise_parse_error(1125, "フォーマット不正 '%s'", make_snippet(text, 120));
+            raise_parse_error(ERR_BAD_EXPRESSION_FORMAT, make_snippet(text, 120));
         bool bad;
         int32_t n = collect_values(s, values, limit, add_references, &bad);
         if (bad)
-            raise_parse_error(1125, "フォーマット不正 '%s'", make_snippet(text, 120));
+            raise_parse_error(ERR_BAD_EXPRESSION_FORMAT, make_snippet(text, 120));
         if (n >= limit)
-            raise_parse_error(1123, "引数の数不正 '%s'", make_snippet(text, 120));
+            raise_parse_error(ERR_BAD_EXPRESSION_ARGUMENT_COUNT, make_snippet(text, 120));
         *count = n;
     }
     if (*p == ';')
@@ -367,18 +367,18 @@ char* parse_element(char* text, ValueHandle* values, int32_t* count)
     char* p = skip_blanks(text);
     while (*p != 0 && *p != ',') {
         if (*p == ';')
-            raise_parse_error(1055, "JSON文字列不正 ';'");
+            raise_parse_error(ERR_JSON_SEMICOLON);
         p = skip_blanks(read_token(p, s));
         if (s.count > TOKEN_SLOT_LIMIT)
-            raise_parse_error(1060, "JSON文字列の演算子不正 '%s'", make_snippet(text, 120));
+            raise_parse_error(ERR_BAD_JSON_OPERATOR, make_snippet(text, 120));
     }
     if (s.count > 0) {
         if (!ends_with_operand(s) || reduce_precedence_levels(s) != 0)
-            raise_parse_error(1065, "JSON文字列フォーマット不正 '%s'", make_snippet(text, 120));
+            raise_parse_error(ERR_BAD_JSON_ELEMENT, make_snippet(text, 120));
         bool bad;
         *count = collect_values(s, values, ELEMENT_VALUE_LIMIT, true, &bad);
         if (bad)
-            raise_parse_error(1065, "JSON文字列フォーマット不正 '%s'", make_snippet(text, 120));
+            raise_parse_error(ERR_BAD_JSON_ELEMENT, make_snippet(text, 120));
     }
     if (*p == ',')
         p++;

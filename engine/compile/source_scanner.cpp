@@ -11,7 +11,7 @@ namespace {
 
 bool is_quote_byte(char c) { return c == '"' || c == '\'' || c == '`'; }
 
-[[noreturn]] void raise_bad_comment() { raise_parse_error(1580, "コメント不正"); }
+[[noreturn]] void raise_bad_comment() { raise_parse_error(ERR_BAD_COMMENT); }
 
 // The closing quote of a literal searched from `from`: the first quote byte preceded by an
 // even number of backslashes, counted back no further than limit; null when none.

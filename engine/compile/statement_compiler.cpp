@@ -33,7 +33,7 @@ void append_statement(HandleList* list, ValueHandle handle)
         int32_t capacity = list->capacity + STATEMENT_LIST_STEP;
         auto* items = static_cast<ValueHandle*>(std::malloc(sizeof(ValueHandle) * static_cast<size_t>(capacity)));
         if (!items)
-            raise_eval_error(1400, "メモリ領域を取得できません");
+            raise_eval_error(ERR_NO_MEMORY);
         if (list->count > 0)
             std::memcpy(items, list->items, sizeof(ValueHandle) * static_cast<size_t>(list->count));
         if (list->owned)
@@ -71,13 +71,13 @@ char* parse_catch_name(char* p, ValueHandle* values, int32_t* n)
     char* inside = p + 1;
     char* close = find_closing_bracket(inside, ')', '(');
     if (!close)
-        raise_parse_error(1130, "ステートメント不正 ('%.1s'なし) %.1s%s", ")", p, make_snippet(inside, 120));
+        raise_parse_error(ERR_UNCLOSED_BRACKET, ")", p, make_snippet(inside, 120));
     *close = 0;
     char* rest = parse_expression_list(inside, values, STATEMENT_VALUE_LIMIT, n, true);
     if (*rest != 0) {
         char left_over[SNIPPET_BUFFER_BYTES];
         std::strcpy(left_over, make_snippet(rest, 20));
-        raise_parse_error(1135, "ステートメント不正 ('%s') in %.1s%s", left_over, p, make_snippet(inside, 120));
+        raise_parse_error(ERR_TEXT_AFTER_BRACKET, left_over, p, make_snippet(inside, 120));
     }
     *close = ')';
     return close + 1;
@@ -85,12 +85,12 @@ char* parse_catch_name(char* p, ValueHandle* values, int32_t* n)
 
 [[noreturn]] void raise_bad_try(const char* after_block, const char* clause, const char* text)
 {
-    raise_parse_error(1095, "ステートメント不正 in '%s%s%s %s'", "try", after_block, clause, make_snippet(text, 120));
+    raise_parse_error(ERR_BAD_TRY, "try", after_block, clause, make_snippet(text, 120));
 }
 
 [[noreturn]] void raise_bad_for(const char* text)
 {
-    raise_parse_error(1090, "ステートメント不正 'for %s'", make_snippet(text, 120));
+    raise_parse_error(ERR_BAD_FOR, make_snippet(text, 120));
 }
 
 // The first ';' of text not preceded by an odd number of backslashes; quotes are not
@@ -208,7 +208,7 @@ char* parse_statement(char* text, ValueHandle* out)
             char* statement = p;
             p = parse_expression_list(p, values, STATEMENT_VALUE_LIMIT, &n, false);
             if (n >= 2)
-                raise_parse_error(1000, "ステートメント不正 '%s'", make_snippet(statement, 120));
+                raise_parse_error(ERR_BAD_STATEMENT, make_snippet(statement, 120));
             *out = n == 1 ? values[0] : VALUE_UNDEFINED;
         }
     }
@@ -222,7 +222,7 @@ char* parse_block(char* text, ValueHandle* out, uint16_t* last_line)
     char* inside = text + 1;
     char* close = find_closing_bracket(inside, '}', '{');
     if (!close)
-        raise_parse_error(1145, "ステートメント不正 '{ %s'", make_snippet(inside, 120));
+        raise_parse_error(ERR_BAD_BLOCK, make_snippet(inside, 120));
     *close = 0;
     int32_t scope = open_block_scope();
     StatementList<BLOCK_LIST_START> block(KEEP_STATEMENTS);  // the block Operation takes them
@@ -239,7 +239,7 @@ char* parse_if(char* text, ValueHandle* out, const char* statement, uint32_t pos
     ValueHandle operands[3];
     char* p = parse_condition(skip_blanks(text), 10, &operands[0]);
     if (!p)
-        raise_parse_error(1075, "ステートメント不正 '%s", make_snippet(statement, 120));
+        raise_parse_error(ERR_BAD_IF, make_snippet(statement, 120));
     p = parse_statement(p, &operands[1]);
     p = skip_blanks(p);
     int32_t n = 2;
@@ -256,7 +256,7 @@ char* parse_while(char* text, ValueHandle* out, const char* /*statement*/, uint3
     ValueHandle operands[2];
     char* p = parse_condition(skip_blanks(text), 8, &operands[0]);
     if (!p)
-        raise_parse_error(1080, "ステートメント不正 'while %s", make_snippet(text, 120));
+        raise_parse_error(ERR_BAD_WHILE, make_snippet(text, 120));
     p = parse_statement(p, &operands[1]);
     *out = make_operation(OP_WHILE, 2, operands, position);
     return p;
@@ -268,11 +268,11 @@ char* parse_do_while(char* text, ValueHandle* out, const char* /*statement*/, ui
     char* p = parse_statement(text, &operands[0]);
     p = skip_blanks(p);
     if (!is_whole_word(p, "while"))
-        raise_parse_error(1085, "ステートメント不正 'do %s %s", "", make_snippet(p, 120));
+        raise_parse_error(ERR_BAD_DO_WHILE, "", make_snippet(p, 120));
     char* after_while = p + 5;
     p = parse_condition(skip_blanks(after_while), 4, &operands[1]);
     if (!p)
-        raise_parse_error(1085, "ステートメント不正 'do %s %s", "... while", make_snippet(after_while, 120));
+        raise_parse_error(ERR_BAD_DO_WHILE, "... while", make_snippet(after_while, 120));
     if (*p == ';')
         p++;
     *out = make_operation(OP_DO_WHILE, 2, operands, position);
@@ -344,7 +344,7 @@ char* parse_throw(char* text, ValueHandle* out, const char* statement, uint32_t 
     int32_t n;
     char* p = parse_expression_list(text, values, 4, &n, false);
     if (n != 1)
-        raise_parse_error(1100, "ステートメント不正 '%s'", make_snippet(statement, 100));
+        raise_parse_error(ERR_BAD_THROW, make_snippet(statement, 100));
     *out = make_operation(OP_THROW, 1, values, position);
     return p;
 }
@@ -353,7 +353,7 @@ char* parse_break(char* text, ValueHandle* out, const char* statement, uint32_t 
 {
     char* p = skip_blanks(text);
     if (*p != ';')
-        raise_parse_error(1105, "ステートメント不正 '%s'", make_snippet(statement, 100));
+        raise_parse_error(ERR_BAD_BREAK, make_snippet(statement, 100));
     *out = make_operation(OP_BREAK, 0, nullptr, position);
     return p;
 }
@@ -362,7 +362,7 @@ char* parse_continue(char* text, ValueHandle* out, const char* statement, uint32
 {
     char* p = skip_blanks(text);
     if (*p != ';')
-        raise_parse_error(1110, "ステートメント不正 '%s'", make_snippet(statement, 100));
+        raise_parse_error(ERR_BAD_CONTINUE, make_snippet(statement, 100));
     *out = make_operation(OP_CONTINUE, 0, nullptr, position);
     return p;
 }
@@ -373,7 +373,7 @@ char* parse_return(char* text, ValueHandle* out, const char* statement, uint32_t
     int32_t n;
     char* p = parse_expression_list(text, values, 8, &n, false);
     if (n >= 2)
-        raise_parse_error(1115, "ステートメント不正 '%s'", make_snippet(statement, 100));
+        raise_parse_error(ERR_BAD_RETURN, make_snippet(statement, 100));
     *out = make_operation(OP_RETURN, n, values, position);
     return p;
 }

@@ -16,7 +16,7 @@ TokenSequence* sequences_by_level[COMPILE_NESTING_LIMIT + 1];
 NestingGuard::NestingGuard(int code, const char* format, const char* text)
 {
     if (compile_nesting >= COMPILE_NESTING_LIMIT)
-        raise_parse_error(code, format, make_snippet(text, 120));
+        raise_parse_message(code, format, make_snippet(text, 120));
     compile_nesting++;
 }
 
@@ -26,7 +26,7 @@ TokenSequence& NestingGuard::fresh_sequence()
     if (!sequence) {
         sequence = static_cast<TokenSequence*>(std::malloc(sizeof(TokenSequence)));
         if (!sequence)
-            raise_eval_error(1400, "メモリ領域を取得できません");
+            raise_eval_error(ERR_NO_MEMORY);
     }
     sequence->count = 0;
     std::memset(sequence->levels, 0, sizeof sequence->levels);

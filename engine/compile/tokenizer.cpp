@@ -55,12 +55,12 @@ const BuiltinCallRow* find_builtin_call(uint32_t id)
 
 [[noreturn]] void raise_bad_token(const char* token_text)
 {
-    raise_parse_error(1015, "ステートメント不正(%s)", make_snippet(token_text, 100));
+    raise_parse_error(ERR_BAD_TOKEN, make_snippet(token_text, 100));
 }
 
 [[noreturn]] void raise_bad_argument_count(const char* token_text)
 {
-    raise_parse_error(1020, "引数の個数不正 '%s'", make_snippet(token_text, 100));
+    raise_parse_error(ERR_BAD_TOKEN_ARGUMENT_COUNT, make_snippet(token_text, 100));
 }
 
 }  // namespace
@@ -71,13 +71,13 @@ char* parse_bracketed_list(char* open, char close, ValueHandle* values, int limi
     char* inside = open + 1;
     char* end = find_closing_bracket(inside, close, *open);
     if (!end)
-        raise_parse_error(1130, "ステートメント不正 ('%.1s'なし) %.1s%s", &close, open, make_snippet(inside, 120));
+        raise_parse_error(ERR_UNCLOSED_BRACKET, &close, open, make_snippet(inside, 120));
     *end = 0;
     char* rest = parse_expression_list(inside, values, limit, count, add_references);
     if (*rest != 0) {
         char left_over[SNIPPET_BUFFER_BYTES];
         std::strcpy(left_over, make_snippet(rest, 20));
-        raise_parse_error(1135, "ステートメント不正 ('%s') in %.1s%s", left_over, open, make_snippet(inside, 120));
+        raise_parse_error(ERR_TEXT_AFTER_BRACKET, left_over, open, make_snippet(inside, 120));
     }
     *end = close;
     return end + 1;
@@ -220,7 +220,7 @@ char* read_group(char* p, TokenSequence& sequence, int32_t slot, uint32_t positi
     int32_t n;
     char* rest = parse_bracketed_list(p, ')', values, ARGUMENT_LIMIT, &n, false);
     if (n > OPERATION_OPERAND_LIMIT)
-        raise_parse_error(1125, "フォーマット不正 '%s'", make_snippet(p + 1, 120));
+        raise_parse_error(ERR_BAD_EXPRESSION_FORMAT, make_snippet(p + 1, 120));
     put_operand(sequence, slot, make_operation(OP_SEQUENCE, n, values, 0), position);
     return rest;
 }

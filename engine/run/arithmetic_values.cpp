@@ -15,9 +15,8 @@
 namespace {
 
 constexpr const char NOT_INTEGER[] = "オペランド不正(非整数)";
-constexpr const char NOT_NUMBER[] = "オペランド不正(非数値)";
 
-[[noreturn]] void raise_division_by_zero() { raise_eval_error(2330, "オペレーション不正(０割)"); }
+[[noreturn]] void raise_division_by_zero() { raise_eval_error(ERR_DIVISION_BY_ZERO); }
 
 // The text of a `+` operand: a name's text, "%d", the Float text or the String itself.
 // Returns false for a type that `+` does not take. Number texts are written into scratch.
@@ -52,7 +51,7 @@ ValueHandle make_joined_string(const char* left, int32_t left_length, const char
 {
     int64_t n = static_cast<int64_t>(left_length) + right_length;
     if (n > INT32_MAX - 16)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     auto length = static_cast<int32_t>(n);
     uint8_t* storage;
     StorageHandle text = alloc_storage(length + 12, &storage);
@@ -85,7 +84,7 @@ ValueHandle add_values(ValueHandle left, ValueHandle right)
     }
     // Texts: a name and a number do not mix; a String mixes with everything `+` takes.
     if (lt != TYPE_STRING && rt != TYPE_STRING && (lt == TYPE_NAME) != (rt == TYPE_NAME))
-        raise_eval_error(2240, "データの型不正(+)");
+        raise_eval_error(ERR_BAD_ADD_TYPE);
     char left_scratch[DOUBLE_TEXT_BYTES];
     char right_scratch[DOUBLE_TEXT_BYTES];
     const char* left_text;
@@ -94,7 +93,7 @@ ValueHandle add_values(ValueHandle left, ValueHandle right)
     int32_t right_length;
     if (!find_operand_text(left, left_scratch, &left_text, &left_length) ||
         !find_operand_text(right, right_scratch, &right_text, &right_length))
-        raise_eval_error(2240, "データの型不正(+)");
+        raise_eval_error(ERR_BAD_ADD_TYPE);
     return make_joined_string(left_text, left_length, right_text, right_length);
 }
 
@@ -114,13 +113,13 @@ double number_operand(ValueHandle value, bool* double_seen)
         char* end;
         double x = std::strtod(text, &end);
         if (end != text + length)  // something after the number, or no number at all
-            raise_eval_error(2305, "%s", NOT_NUMBER);
+            raise_eval_error(ERR_NUMBER_TEXT_NOT_NUMBER);
         if (std::memchr(text, '.', static_cast<size_t>(length)))
             *double_seen = true;
         return x;
     }
     default:
-        raise_eval_error(2310, "%s", NOT_NUMBER);
+        raise_eval_error(ERR_OPERAND_NOT_NUMBER);
     }
 }
 
@@ -176,7 +175,7 @@ int32_t unsigned_shift_right_bits(int32_t a, int32_t b)
 int32_t integer_operand(ValueHandle value, int code)
 {
     if (value_type(value) != TYPE_INTEGER)
-        raise_eval_error(code, "%s", NOT_INTEGER);
+        raise_eval_message(code, "%s", NOT_INTEGER);
     return integer_value(value);
 }
 
@@ -192,7 +191,7 @@ ValueHandle shift_values(ValueHandle left, ValueHandle right, IntegerCallback ca
     int32_t a = integer_operand(left, 2265);
     int32_t b = integer_operand(right, 2270);
     if (b < 0)
-        raise_eval_error(2275, "シフト数不正");
+        raise_eval_error(ERR_BAD_SHIFT_COUNT);
     return make_integer(callback(a, b));
 }
 

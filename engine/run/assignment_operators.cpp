@@ -24,7 +24,7 @@ ValuePlace evaluate_target(ValueHandle target, bool create, int const_code, Valu
     ValuePlace place = value_ptr;
     if (place.const_flag) {
         free_if_unreferenced(value);
-        raise_eval_error(const_code, "%s", const_message);
+        raise_eval_message(const_code, "%s", const_message);
     }
     *current = value;
     return place;
@@ -33,7 +33,7 @@ ValuePlace evaluate_target(ValueHandle target, bool create, int const_code, Valu
 // The operators' messages differ only for ++ and --.
 [[noreturn]] void raise_update_error(int code, bool increment)
 {
-    raise_eval_error(code, increment ? "オペレーション不正(++)" : "オペレーション不正(--)");
+    raise_eval_message(code, increment ? "オペレーション不正(++)" : "オペレーション不正(--)");
 }
 
 ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
@@ -47,7 +47,7 @@ ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
     double a = number_operand(current, &double_seen);
     OperandGuard result(make_number_result(callback(a, b), double_seen));
     if (place.kind == VALUE_PTR_NONE)
-        raise_eval_error(2317, "オペレーション不正");
+        raise_eval_error(ERR_NUMBER_ASSIGN_NO_PLACE);
     target.take();
     store_into_place(place, add_ref(result.value));
     return result.take();
@@ -64,7 +64,7 @@ ValueHandle integer_assign_op(uint8_t* op, IntegerCallback callback)
     ValueHandle result = make_integer(callback(a, b));
     if (place.kind == VALUE_PTR_NONE) {
         free_if_unreferenced(result);
-        raise_eval_error(2300, "オペレーション不正");
+        raise_eval_error(ERR_INTEGER_ASSIGN_NO_PLACE);
     }
     target.take();
     store_into_place(place, add_ref(result));
@@ -125,20 +125,20 @@ ValueHandle add_assign_operator(uint8_t* op)
     ValuePlace place = evaluate_target(operation_operand(op, 0), true, 2245, &current, "オペレーション不正(+=)");
     if (place.kind == VALUE_PTR_NONE) {
         free_if_unreferenced(current);
-        raise_eval_error(2250, "オペレーション不正(+=)");
+        raise_eval_error(ERR_BAD_ADD_ASSIGN);
     }
     bool has_container = place.kind == VALUE_PTR_ELEMENT || place.kind == VALUE_PTR_PAIR;
     ValueHold container(has_container ? place.container : VALUE_UNDEFINED);
     OperandGuard right(evaluate(operation_operand(op, 1)));
     if (!resolve_place_again(&place))
-        raise_eval_error(2250, "オペレーション不正(+=)");
+        raise_eval_error(ERR_BAD_ADD_ASSIGN);
     ValueHandle left = place.kind == VALUE_PTR_LAST_INDEX ? current : load_u32(place_word(place));
     auto addable = [](ValueHandle v) {
         int t = value_type(v);
         return t == TYPE_INTEGER || t == TYPE_DOUBLE || t == TYPE_STRING;
     };
     if (!addable(left) || !addable(right.value))
-        raise_eval_error(2255, "オペレーション(+=)のデータ型不正");
+        raise_eval_error(ERR_BAD_ADD_ASSIGN_TYPE);
     ValueHandle sum = add_ref(add_values(left, right.value));
     store_into_place(place, sum);
     return sum;

@@ -52,7 +52,7 @@ void check_stack_depth()
     if (!stack_start)
         mark_stack_start();
     if (stack_start > here && static_cast<size_t>(stack_start - here) > stack_budget)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
 }
 
 namespace {
@@ -161,7 +161,7 @@ uint32_t parameter_name(ValueHandle entry)
     else if (std::strcmp(method, "error") == 0)
         prefix = "(E) ";
     else
-        raise_eval_error(2140, "メソッド名不正");
+        raise_eval_error(ERR_BAD_CONSOLE_METHOD);
     char initial[buffer_size(4096, 64)];
     TextBuilder line(initial, sizeof initial);
     line.used = CONSOLE_RESERVED;
@@ -187,11 +187,11 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
 {
     const BuiltinMethodTable* table = METHOD_TABLES[kind];
     if (!table)
-        raise_eval_error(METHOD_KIND_ERRORS[kind].code, "%s", METHOD_KIND_ERRORS[kind].message);
+        raise_eval_message(METHOD_KIND_ERRORS[kind].code, "%s", METHOD_KIND_ERRORS[kind].message);
     int32_t column = check_method_call(*table, name, call.argc);
     MethodHandler handler = table->handlers[column];
     if (!handler)
-        raise_eval_error(2565, "Arrayのメソッド名不正");
+        raise_eval_error(ERR_BAD_ARRAY_METHOD);
     return handler(call);
 }
 
@@ -235,7 +235,7 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     case TYPE_ERROR:
     case TYPE_DOUBLE: {
         if (method != "toString")
-            raise_eval_error(2145, "メソッド名不正");
+            raise_eval_error(ERR_BAD_METHOD_NAME);
         TextBuilder buffer;
         int32_t length;
         char* text;
@@ -277,7 +277,7 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     case TYPE_KEYED: owner.result = call_table_method(METHODS_KEYED_ARRAY, method.c_str(), call); break;
     default:
         if (!hash_method_caller)
-            raise_eval_error(2347, "HASHのメソッド名不正");
+            raise_eval_error(ERR_BAD_HASH_METHOD);
         owner.result = hash_method_caller(receiver, method_id, method.c_str(), args.values, argc);
         break;
     }
@@ -437,9 +437,9 @@ ValueHandle call_function(uint8_t* op)
     ValueHandle function = evaluate(callee);
     if (value_type(function) != TYPE_FUNCTION) {
         if (last_lookup_name == NO_LOOKUP_NAME)
-            raise_eval_error(2150, "関数不正");
+            raise_eval_error(ERR_NOT_A_FUNCTION);
         std::string name(name_text(last_lookup_name));
-        raise_eval_error(2155, "関数不正(%s), %d", name.c_str(), value_type(function));
+        raise_eval_error(ERR_BAD_FUNCTION_VALUE, name.c_str(), value_type(function));
     }
     ValueHold function_hold(function);
     int32_t p = cell_ptr(function)[2];

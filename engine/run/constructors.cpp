@@ -79,7 +79,7 @@ ValueHandle construct_script_object(uint32_t name_id, ArgumentList arguments)
 {
     ValueHandle function = evaluate(name_id);
     if (value_type(function) != TYPE_FUNCTION)
-        raise_eval_error(2370, "newステートメント不正");
+        raise_eval_error(ERR_NEW_NOT_FUNCTION);
     ValueHold function_hold(function);
     int32_t p = cell_ptr(function)[2];
     int32_t argc = arguments.count();
@@ -107,7 +107,7 @@ ValueHandle new_operator(uint8_t* op)
 {
     ValueHandle name = operation_operand(op, 0);
     if (value_type(name) != TYPE_NAME)
-        raise_eval_error(2365, "newステートメント不正");
+        raise_eval_error(ERR_NEW_NOT_NAME);
     uint32_t id = name & VAR_NAME_MASK;
     last_lookup_name = id;
     ArgumentList arguments{operation_operand(op, 1)};

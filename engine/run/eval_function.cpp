@@ -38,10 +38,10 @@ ValueHandle eval_string(uint8_t* op)
 {
     OperandGuard source(evaluate(operation_operand(op, 0)));
     if (value_type(source.value) != TYPE_STRING)
-        raise_eval_error(2350, "引数不正(非文字列)");
+        raise_eval_error(ERR_EVAL_NOT_STRING);
     int32_t length = string_length(source.value);
     if (length >= EVAL_TEXT_LIMIT)
-        raise_eval_error(2357, "評価する文字列が長すぎます。(255バイト以下)");
+        raise_eval_error(ERR_EVAL_TEXT_TOO_LONG);
     char text[EVAL_TEXT_LIMIT];
     std::memcpy(text, string_text(source.value), static_cast<size_t>(length));
     text[length] = 0;

@@ -65,7 +65,7 @@ constexpr std::array<bool, OPCODE_TABLE_SIZE> PLACE_OPCODES = build_place_opcode
     TextBuilder buffer;
     int32_t length;
     char* text = value_to_text(handle, &length, buffer);  // raises 2522 for types 4 and 15
-    raise_eval_error(2015, "評価式不正 '%s'", make_snippet(text, 120));
+    raise_eval_error(ERR_BAD_EXPRESSION, make_snippet(text, 120));
 }
 
 bool is_template(ValueHandle h) { return (load_u16(cell_ptr(h) + 2) & STRING_TEMPLATE_FLAG) != 0; }
@@ -131,7 +131,7 @@ ValueHandle evaluate(ValueHandle h)
             running_position = load_u32(op + 12) & 0x7FFFFFFF;
         unsigned index = static_cast<unsigned>(op[3]) - OPCODE_FIRST;
         if (index >= OPCODE_TABLE_SIZE)
-            raise_eval_error(2015, "評価式不正 '%s'", "Operation");
+            raise_eval_error(ERR_BAD_EXPRESSION, "Operation");
         ValueHandle result = OPCODE_HANDLERS[index](op);
         if (!PLACE_OPCODES[index])
             clear_value_ptr();
@@ -286,11 +286,11 @@ ValueHandle expand_template(ValueHandle string)
         }
         const char* close = std::strchr(open + 2, '}');
         if (!close || count_backslashes_before(close, open + 2) % 2 == 1)
-            raise_eval_error(2010, "フォーマット不正 ${ ... }");
+            raise_eval_error(ERR_BAD_TEMPLATE);
         append(copied, open);
         auto inner_length = static_cast<int32_t>(close - (open + 2));
         if (inner_length >= 512)
-            raise_eval_error(2005, "バッファーのオーバーフロー ${...}");
+            raise_eval_error(ERR_TEMPLATE_OVERFLOW);
         if (inner_length == 0)
             append_value_text(VALUE_UNDEFINED, out, 0);
         else
@@ -303,6 +303,6 @@ ValueHandle expand_template(ValueHandle string)
 
 ValueHandle return_undefined(uint8_t*) { return VALUE_UNDEFINED; }
 
-ValueHandle no_handler(uint8_t*) { raise_eval_error(2015, "評価式不正 '%s'", "Hash"); }
+ValueHandle no_handler(uint8_t*) { raise_eval_error(ERR_BAD_EXPRESSION, "Hash"); }
 
-ValueHandle reject_in_debug_eval(uint8_t*) { raise_eval_error(1860, "デバッグでのEVALエラー"); }
+ValueHandle reject_in_debug_eval(uint8_t*) { raise_eval_error(ERR_EVAL_IN_DEBUG); }

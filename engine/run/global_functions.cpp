@@ -20,8 +20,8 @@ namespace {
 
 constexpr int32_t STRING_TEXT_BYTES = buffer_size(8192, 32);
 
-[[noreturn]] void raise_bad_number_argument() { raise_eval_error(2335, "Numberの引数不正"); }
-[[noreturn]] void raise_bad_exception() { raise_eval_error(2360, "例外ステートメント不正"); }
+[[noreturn]] void raise_bad_number_argument() { raise_eval_error(ERR_BAD_NUMBER_ARGUMENT); }
+[[noreturn]] void raise_bad_exception() { raise_eval_error(ERR_BAD_EXCEPTION); }
 
 // A String read as a number: one sign, then a number literal that takes up the whole text.
 ValueHandle read_number_text(ValueHandle string)
@@ -112,7 +112,7 @@ ValueHandle integer_call(uint8_t* op)
 {
     int32_t count = operation_count(op);
     if (count > 1)
-        raise_eval_error(2375, "引数の個数不正");
+        raise_eval_error(ERR_INTEGER_ARGUMENT_COUNT);
     if (count == 0)
         return make_integer(0);
     OperandGuard value(evaluate(operation_operand(op, 0)));
@@ -123,7 +123,7 @@ ValueHandle float_call(uint8_t* op)
 {
     int32_t count = operation_count(op);
     if (count > 1)
-        raise_eval_error(2380, "引数の個数不正");
+        raise_eval_error(ERR_FLOAT_ARGUMENT_COUNT);
     if (count == 0)
         return make_double(0.0);
     OperandGuard value(evaluate(operation_operand(op, 0)));

@@ -110,7 +110,7 @@ LoopVariable prepare_loop_variable(uint32_t name, uint32_t kind, int code, const
     if (frame_base == 0) {
         variable.global = find_global(name);
         if (variable.global < 0)
-            raise_eval_error(code, "%s", message);
+            raise_eval_message(code, "%s", message);
         return variable;
     }
     int32_t first = frame_base + current_param_count;
@@ -128,7 +128,7 @@ LoopVariable prepare_loop_variable(uint32_t name, uint32_t kind, int code, const
                 }
         }
     }
-    raise_eval_error(code, "%s", message);
+    raise_eval_message(code, "%s", message);
 }
 
 // The item count of an iterable now, and item i of it (a value the container holds, or a
@@ -198,8 +198,8 @@ ValueHandle run_iteration(uint8_t* op, bool over_keys)
     if (over_keys ? !(type == TYPE_OBJECT || type == TYPE_ARRAY || type == TYPE_KEYED)
                   : !(type == TYPE_ARRAY || type == TYPE_KEYED || type == TYPE_STRING)) {
         if (over_keys)
-            raise_eval_error(2057, "ステートメント不正(for .. in)");
-        raise_eval_error(2055, "ステートメント不正(for .. of)");
+            raise_eval_error(ERR_BAD_FOR_IN);
+        raise_eval_error(ERR_BAD_FOR_OF);
     }
     int32_t n = iterable_count(iterable);
     for (int32_t i = 0; i < n && i < iterable_count(iterable); i++) {

@@ -50,7 +50,7 @@ int32_t append_pair(ValueHandle container, uint32_t key)
     if (full) {
         int32_t capacity = a.capacity + PAIR_GROWTH;
         if (object && capacity > 0xFFFF)
-            raise_eval_error(1400, "メモリ領域を取得できません");
+            raise_eval_error(ERR_NO_MEMORY);
         uint8_t* pairs;
         StorageHandle storage = alloc_storage(8 * capacity, &pairs);
         uint8_t* cell = cell_ptr(container);
@@ -118,7 +118,7 @@ ValueHandle convert_to_keyed_array(ValueHandle array, int32_t n, const ValuePlac
 {
     if (!(place.kind == VALUE_PTR_NONE || place.kind == VALUE_PTR_ELEMENT || place.kind == VALUE_PTR_LOCAL ||
           place.kind == VALUE_PTR_GLOBAL || place.kind == VALUE_PTR_PAIR))
-        raise_eval_error(2000, "value_ptrのタイプ不正");
+        raise_eval_error(ERR_BAD_VALUE_PLACE);
     int32_t m = load_i32(cell_ptr(array) + 8);
     uint8_t* pairs;
     StorageHandle storage = alloc_storage(8 * (m + 11), &pairs);
@@ -182,14 +182,14 @@ ValueHandle index_by_name(ValueHandle container, uint32_t id)
 {
     int type = value_type(container);
     if (type != TYPE_OBJECT && type != TYPE_KEYED)
-        raise_eval_error(2023, "オペランド不正[index]");
+        raise_eval_error(ERR_BAD_NAME_INDEX);
     return read_pair(container, id, VAR_NAME_MASK);
 }
 
 ValueHandle index_by_integer(ValueHandle container, int32_t n, const ValuePlace& container_place, bool* converted)
 {
     if (n < 0 || n >= INDEX_LIMIT)
-        raise_eval_error(2025, "インデックス不正");
+        raise_eval_error(ERR_INDEX_OUT_OF_RANGE);
     switch (value_type(container)) {
     case TYPE_ARRAY: {
         uint8_t* cell = cell_ptr(container);
@@ -198,7 +198,7 @@ ValueHandle index_by_integer(ValueHandle container, int32_t n, const ValuePlace&
         if (n < count)
             return designate_element(container, n);
         if (!create_on_assign)
-            raise_eval_error(2032, "インデックス不正");
+            raise_eval_error(ERR_BAD_INDEX);
         if (n == count && count + 1 < capacity) {
             store_u32(storage_ptr(load_u32(cell + 4)) + 4 * n, VALUE_UNDEFINED);
             store_i32(cell + 8, count + 1);
@@ -222,7 +222,7 @@ ValueHandle index_by_integer(ValueHandle container, int32_t n, const ValuePlace&
         return designate_pair(container, i);
     }
     case TYPE_STRING: clear_value_ptr(); return string_character(container, n);
-    default: raise_eval_error(2030, "オペランド不正[index]");
+    default: raise_eval_error(ERR_BAD_INDEX_OPERAND);
     }
 }
 
@@ -295,7 +295,7 @@ ValueHandle index_operator(uint8_t* op)
         hold.result = index_by_integer(container, n, container_place, &hold.converted);
     } else {
         free_if_unreferenced(key);
-        raise_eval_error(2032, "インデックス不正");
+        raise_eval_error(ERR_BAD_INDEX);
     }
     hold.done = true;
     return hold.result;
@@ -316,7 +316,7 @@ ValueHandle member_operator(uint8_t* op)
         else if (id == ID_MESSAGE)
             result = make_string(fields.message, fields.message_length);
         else
-            raise_eval_error(2035, "ステートメント不正(key/method)");
+            raise_eval_error(ERR_BAD_MEMBER);
         clear_value_ptr();
         return result;
     }
@@ -344,13 +344,13 @@ ValueHandle member_operator(uint8_t* op)
         const char* name = name_text(id);
         int32_t column = REGEXP_PROPERTY_TABLE ? find_method_column(*REGEXP_PROPERTY_TABLE, name) : -1;
         if (column < 0)
-            raise_eval_error(5080, "正規表現プロパティ不正");
+            raise_eval_error(ERR_BAD_REGEXP_PROPERTY);
         clear_value_ptr();
         MethodCall call{container, value_address(container), nullptr, 0, id};
         container_owner.take();
         return REGEXP_PROPERTY_TABLE->handlers[column](call);
     }
-    raise_eval_error(2035, "ステートメント不正(key/method)");
+    raise_eval_error(ERR_BAD_MEMBER);
 }
 
 uint32_t* place_word(const ValuePlace& place)
@@ -384,7 +384,7 @@ void store_into_place(const ValuePlace& place, ValueHandle value)
         release_value(old);
         return;
     }
-    default: raise_eval_error(2000, "value_ptrのタイプ不正");
+    default: raise_eval_error(ERR_BAD_VALUE_PLACE);
     }
 }
 

@@ -26,10 +26,10 @@ void reserve_locals(int32_t n)
         return;
     int64_t capacity = static_cast<int64_t>(locals.capacity) + locals.top + n + LOCALS_STEP;
     if (capacity > 0x7FFFFFF)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     auto* slots = static_cast<VarSlot*>(std::malloc(static_cast<size_t>(capacity) * sizeof(VarSlot)));
     if (!slots)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     std::memcpy(slots, locals.slots, static_cast<size_t>(locals.top + 1) * sizeof(VarSlot));
     if (locals.owned)
         std::free(locals.slots);

@@ -82,7 +82,7 @@ void pass_signal_on(ArrivedValue& arrived)
         if (k == CONTROL_CALL && (v == BREAK_SIGNAL || v == CONTINUE_SIGNAL))
             break;
     }
-    raise_eval_error(2060, "ステートメント不正(try ... catch)");
+    raise_eval_error(ERR_SIGNAL_PAST_TRY);
 }
 
 void run_finally(ValueHandle finally_block, int32_t first_slot)
@@ -94,7 +94,7 @@ void run_finally(ValueHandle finally_block, int32_t first_slot)
 void declare_block_variables(uint8_t* op, uint32_t const_flag)
 {
     if (block_depth == 0)
-        raise_eval_error(2045, "ステートメント不正(let/const)");
+        raise_eval_error(ERR_BAD_LET_CONST);
     int32_t n = operation_count(op);
     reserve_locals(n);
     for (int32_t i = 0; i < n; i++) {
@@ -105,12 +105,12 @@ void declare_block_variables(uint8_t* op, uint32_t const_flag)
             uint8_t* assign = cell_ptr(operand);
             name = operation_operand(assign, 0) & VAR_NAME_MASK;
             if (name <= ID_NULL)
-                raise_eval_error(2048, "変数名不正(let/const)");
+                raise_eval_error(ERR_BAD_LET_CONST_TARGET);
             value = add_ref(evaluate(operation_operand(assign, 1)));
         } else {
             name = operand & VAR_NAME_MASK;
             if (name <= ID_NULL)
-                raise_eval_error(2047, "変数名不正(let/const)");
+                raise_eval_error(ERR_BAD_LET_CONST_NAME);
         }
         uint32_t word = name | (const_flag << 31);
         int32_t found = 0;
@@ -226,7 +226,7 @@ ValueHandle run_var(uint8_t* op)
             name = operation_operand(assign, 0) & VAR_NAME_MASK;
             value = add_ref(evaluate(operation_operand(assign, 1)));
         } else {
-            raise_eval_error(2040, "変数名不正");
+            raise_eval_error(ERR_BAD_VAR_NAME);
         }
         if (frame_base == 0) {
             int32_t g = find_global(name);
@@ -275,7 +275,7 @@ ValueHandle run_throw(uint8_t* op)
     ArrivedValue held(add_ref(v));
     int32_t target = find_catch_frame();
     if (target < 0)
-        raise_eval_error(2065, "ステートメント不正(throw)");
+        raise_eval_error(ERR_THROW_NOT_CAUGHT);
     exception_pending = 1;
     jump_to_frame(target, held.pass());
 }

@@ -40,7 +40,7 @@ struct HeapText {
     {
         text = n <= INT32_MAX ? static_cast<char*>(std::malloc(static_cast<size_t>(n))) : nullptr;
         if (!text)
-            raise_eval_error(1400, "メモリ領域を取得できません");
+            raise_eval_error(ERR_NO_MEMORY);
     }
     HeapText(const HeapText&) = delete;
     HeapText& operator=(const HeapText&) = delete;
@@ -55,7 +55,7 @@ ValueHandle percent_decode(uint8_t* op, const char* reserved)
 {
     OperandGuard s(evaluate(operation_operand(op, 0)));
     if (value_type(s.value) != TYPE_STRING)
-        raise_eval_error(2340, "引数不正(非文字列)");
+        raise_eval_error(ERR_DECODE_NOT_STRING);
     const char* text = string_text(s.value);
     int32_t length = string_length(s.value);
     if (!std::memchr(text, '%', static_cast<size_t>(length)))
@@ -67,7 +67,7 @@ ValueHandle percent_decode(uint8_t* op, const char* reserved)
         int high = decode_hex_digit(text[i + 1]);
         int low = decode_hex_digit(text[i + 2]);
         if (high < 0 || low < 0)
-            raise_eval_error(1510, "デコード文字不正");
+            raise_eval_error(ERR_BAD_PERCENT_ESCAPE);
         char byte = static_cast<char>(high << 4 | low);
         if (byte != 0 && !std::strchr(reserved, byte))
             escape_list_add(escapes, i, static_cast<uint8_t>(byte));
@@ -87,7 +87,7 @@ ValueHandle percent_encode(uint8_t* op, const std::array<bool, 256>& kept)
 {
     OperandGuard s(evaluate(operation_operand(op, 0)));
     if (value_type(s.value) != TYPE_STRING)
-        raise_eval_error(2345, "引数不正(非文字列)");
+        raise_eval_error(ERR_ENCODE_NOT_STRING);
     const auto* text = reinterpret_cast<const uint8_t*>(string_text(s.value));
     int32_t length = string_length(s.value);
     EscapeList escapes(ESCAPE_GROWTH_ENCODE);

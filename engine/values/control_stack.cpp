@@ -22,7 +22,7 @@ int32_t push_control_frame(uint8_t kind)
         int32_t capacity = control_stack.capacity + CONTROL_STEP;
         auto* frames = static_cast<ControlFrame*>(std::malloc(capacity * sizeof(ControlFrame)));
         if (!frames)
-            raise_eval_error(1400, "メモリ領域を取得できません");
+            raise_eval_error(ERR_NO_MEMORY);
         std::memcpy(frames, control_stack.frames, d * sizeof(ControlFrame));
         if (control_stack.owned)
             std::free(control_stack.frames);
@@ -50,13 +50,13 @@ int32_t find_jump_target(JumpKind kind)
             if (k == CONTROL_LOOP || k == CONTROL_CATCH || k == CONTROL_SWITCH)
                 return i;
             if (k == CONTROL_CALL)
-                raise_eval_error(2070, "ステートメント不正(break)");
+                raise_eval_error(ERR_BREAK_OUTSIDE_LOOP);
             break;
         case JUMP_CONTINUE:
             if (k == CONTROL_LOOP || k == CONTROL_CATCH)
                 return i;
             if (k == CONTROL_CALL)
-                raise_eval_error(2075, "ステートメント不正(continue)");
+                raise_eval_error(ERR_CONTINUE_OUTSIDE_LOOP);
             break;
         case JUMP_RETURN:
             if (k == CONTROL_CALL || k == CONTROL_CATCH)
@@ -69,12 +69,12 @@ int32_t find_jump_target(JumpKind kind)
         }
     }
     switch (kind) {
-    case JUMP_BREAK: raise_eval_error(2070, "ステートメント不正(break)");
-    case JUMP_CONTINUE: raise_eval_error(2075, "ステートメント不正(continue)");
-    case JUMP_RETURN: raise_eval_error(2080, "return文不正");
+    case JUMP_BREAK: raise_eval_error(ERR_BREAK_OUTSIDE_LOOP);
+    case JUMP_CONTINUE: raise_eval_error(ERR_CONTINUE_OUTSIDE_LOOP);
+    case JUMP_RETURN: raise_eval_error(ERR_RETURN_OUTSIDE_FUNCTION);
     case JUMP_THROW: break;
     }
-    raise_eval_error(2065, "ステートメント不正(throw)");
+    raise_eval_error(ERR_THROW_NOT_CAUGHT);
 }
 
 int32_t find_catch_frame()

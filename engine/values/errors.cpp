@@ -130,7 +130,7 @@ void prepare_error_fallback()
     fallback_ready = true;
 }
 
-void raise_eval_error(int code, const char* format, ...)
+void raise_eval_message(int code, const char* format, ...)
 {
     char head[256];
     std::snprintf(head, sizeof head, "EVAL ERROR %d (%s:%d:%d) : ", code, host_services.module_path(running_module),
@@ -142,7 +142,14 @@ void raise_eval_error(int code, const char* format, ...)
     deliver_raise(code, false);
 }
 
-void raise_parse_error(int code, const char* format, ...)
+// The row's text is its format; a row without arguments has no conversions in it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+void raise_eval_row(ErrorId id) { raise_eval_message(error_row(id).code, error_row(id).text); }
+#pragma GCC diagnostic pop
+
+void raise_parse_message(int code, const char* format, ...)
 {
     char head[256];
     std::snprintf(head, sizeof head, "PARSE ERROR %d (%s:%d) : ", code, host_services.module_path(loading_module),

@@ -39,7 +39,7 @@ int32_t append_global(uint32_t name, ValueHandle value)
         int32_t capacity = globals.capacity + GLOBALS_STEP;
         auto* slots = static_cast<VarSlot*>(std::malloc(sizeof(VarSlot) * static_cast<size_t>(capacity)));
         if (!slots)
-            raise_eval_error(1400, "メモリ領域を取得できません");
+            raise_eval_error(ERR_NO_MEMORY);
         std::memcpy(slots, globals.slots, sizeof(VarSlot) * static_cast<size_t>(globals.last + 1));
         if (globals.owned)
             std::free(globals.slots);

@@ -13,10 +13,10 @@ int reserve_value_list(HandleList* list, int32_t n)
         return 0;
     int64_t capacity = static_cast<int64_t>(list->capacity) + n + buffer_size(1024, 4);
     if (capacity > 0x7FFFFFFF / 4)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     auto* items = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(capacity) * 4));
     if (!items)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     if (list->count > 0)
         std::memcpy(items, list->items, static_cast<size_t>(list->count) * 4);
     if (list->owned)

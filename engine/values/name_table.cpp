@@ -24,8 +24,6 @@ NameEntry initial_entries[NAME_TABLE_STEP];
 NameIndexPair initial_index[NAME_TABLE_STEP];
 char initial_pool[POOL_STEP];
 
-[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
-
 // The first index position whose key is not below key.
 int32_t lower_bound_key(uint32_t key)
 {
@@ -169,7 +167,7 @@ const char* read_identifier(const char* text, uint32_t* id)
         n++;
     }
     if (n > 200)
-        raise_parse_error(1005, "関数・変数名の長さ不正");
+        raise_parse_error(ERR_BAD_NAME_LENGTH);
     *id = intern_name(text, n, hash & 0xFFFFFF);
     return text + n;
 }

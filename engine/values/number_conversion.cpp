@@ -16,7 +16,7 @@ constexpr uint64_t INTEGER_MAGNITUDE_LIMIT = 0xFFFFFFFFu;
 
 [[noreturn]] void raise_number_format(const char* start)
 {
-    raise_parse_error(1405, "数字のフォーマット不正 '%s'", make_snippet(start, 120));
+    raise_parse_error(ERR_BAD_NUMBER_FORMAT, make_snippet(start, 120));
 }
 
 int parse_hex_number(const char** cursor, double* out_double, int64_t* out_integer, int sign)
@@ -165,7 +165,7 @@ ValueHandle to_integer(ValueHandle value)
         return make_integer(double_to_int32(d));
     }
     default:
-        raise_eval_error(1410, "Integerの引数不正");
+        raise_eval_error(ERR_BAD_INTEGER_ARGUMENT);
     }
 }
 
@@ -184,6 +184,6 @@ ValueHandle to_float(ValueHandle value)
         return make_double(d);
     }
     default:
-        raise_eval_error(1415, "Floatの引数不正");
+        raise_eval_error(ERR_BAD_FLOAT_ARGUMENT);
     }
 }

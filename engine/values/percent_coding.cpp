@@ -10,8 +10,7 @@
 
 namespace {
 
-[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
-[[noreturn]] void raise_encode_overflow() { raise_eval_error(1585, "Encodeバッファーの容量不足"); }
+[[noreturn]] void raise_encode_overflow() { raise_eval_error(ERR_ENCODE_BUFFER_FULL); }
 
 }  // namespace
 
@@ -98,11 +97,11 @@ int32_t decode_percent_escapes(const char* source, int32_t length, int32_t escap
     for (int32_t i = 0; i < escape_count; i++) {
         int32_t pos = positions[i];
         if (pos < from || pos > length - 3)
-            raise_eval_error(1515, "デコード文字不正");
+            raise_eval_error(ERR_BAD_FIELD_ESCAPE);
         int high = decode_hex_digit(source[pos + 1]);
         int low = decode_hex_digit(source[pos + 2]);
         if (high < 0 || low < 0)
-            raise_eval_error(1515, "デコード文字不正");
+            raise_eval_error(ERR_BAD_FIELD_ESCAPE);
         std::memmove(out + at, source + from, static_cast<size_t>(pos - from));
         at += pos - from;
         char byte = static_cast<char>(high << 4 | low);
@@ -134,7 +133,7 @@ int32_t decode_percent_text(const char* text, int32_t length, char* out)
         int high = decode_hex_digit(text[pos + 1]);
         int low = decode_hex_digit(text[pos + 2]);
         if (high < 0 || low < 0)
-            raise_eval_error(1510, "デコード文字不正");
+            raise_eval_error(ERR_BAD_PERCENT_ESCAPE);
         if (high != 0 || low != 0)
             escape_list_add(escapes, pos, 0);
         from = pos + 3;

@@ -24,8 +24,6 @@ int32_t initial_used[FREE_TABLE_STEP];
 uint8_t* initial_area15[AREA15_START];
 std::vector<void*> free_area_blocks;  // the heap blocks behind the pages, for reset only
 
-[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
-
 void* checked_calloc(size_t n, size_t size)
 {
     void* p = std::calloc(n, size);
@@ -77,7 +75,7 @@ StorageHandle alloc_area_free(int32_t n, uint8_t** address)
     int32_t full_pages = words / FREE_PAGE_WORDS;  // pages filled by a multi-page request
     int32_t last_needed = p + (words >= FREE_PAGE_WORDS ? full_pages : 0);
     if (last_needed >= FREE_PAGE_LIMIT)
-        raise_eval_error(1435, "Buffer Overflow(Area Free)");
+        raise_eval_error(ERR_FREE_AREA_OVERFLOW);
     if (last_needed >= free_pages.capacity)
         grow_page_tables(last_needed, words);
     if (words < FREE_PAGE_WORDS) {
@@ -119,7 +117,7 @@ void make_slot_block(int k, int32_t number)
 {
     SizeClassTable& table = size_classes[k];
     if (number >= SIZE_CLASS_BLOCK_LIMIT)
-        raise_eval_error(1435, "buffer Overflow(area %d)", k);
+        raise_eval_error(ERR_SLOT_AREA_OVERFLOW, k);
     if (number >= table.capacity) {
         int32_t capacity = table.capacity + CLASS_TABLE_STEP;
         auto* blocks = static_cast<uint8_t**>(checked_calloc(capacity, sizeof(uint8_t*)));
@@ -221,7 +219,7 @@ StorageHandle alloc_area15(int32_t n, uint8_t** address)
     } else {
         index = area15.next_unused;
         if (index >= AREA15_LIMIT)
-            raise_eval_error(1430, "buffer Overflow(area 15)");
+            raise_eval_error(ERR_AREA15_OVERFLOW);
         if (index >= area15.capacity) {
             int32_t capacity = area15.capacity + AREA15_STEP;
             auto* blocks = static_cast<uint8_t**>(checked_calloc(capacity, sizeof(uint8_t*)));
@@ -352,7 +350,7 @@ void place_free_pages(int32_t first, int32_t k, uint8_t* area, const uint32_t* u
 {
     if (first + k >= FREE_PAGE_LIMIT - 1) {
         std::free(area);
-        raise_eval_error(1435, "Buffer Overflow(Area Free)");
+        raise_eval_error(ERR_FREE_AREA_OVERFLOW);
     }
     if (first + k > free_pages.capacity) {
         try {

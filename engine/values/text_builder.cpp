@@ -9,8 +9,6 @@
 
 namespace {
 
-[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
-
 char* alloc_text(int64_t capacity)
 {
     if (capacity > INT32_MAX)

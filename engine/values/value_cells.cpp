@@ -24,8 +24,6 @@ uint8_t initial_highest[CELL_TABLE_STEP];
 std::vector<uint8_t*> placed_areas;     // heap areas behind placed blocks
 std::vector<int32_t> placed_block_ids;  // blocks that are pieces of those areas
 
-[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
-
 void grow_cell_tables(int32_t needed)
 {
     int32_t capacity = cell_blocks.capacity;
@@ -61,7 +59,7 @@ void make_cell_block(int32_t b)
     // Handles have 12 bits for the block: refused whenever a block is made, not only when
     // the table is full, so that a handle never wraps onto block 0.
     if (b >= CELL_BLOCK_LIMIT)
-        raise_eval_error(1435, "Buffer Overflow(Area DW)");
+        raise_eval_error(ERR_CELL_AREA_OVERFLOW);
     if (b >= cell_blocks.capacity)
         grow_cell_tables(b);
     auto* block = static_cast<uint8_t*>(std::malloc(4096));
@@ -433,7 +431,7 @@ ValueHandle get_self_16(const uint8_t* address)
             return make_handle(address[0] & 15, static_cast<uint32_t>(b) << 8 | slot);
         }
     }
-    raise_eval_error(2495, "システム・エラー(get_self_16)");
+    raise_eval_error(ERR_BAD_SELF_16);
 }
 
 ValueHandle make_integer(int32_t value)
@@ -468,7 +466,7 @@ void place_cell_blocks(int32_t first, int32_t k, uint8_t* area, int32_t next_slo
 {
     if (first + k >= CELL_BLOCK_LIMIT - 1) {
         std::free(area);
-        raise_eval_error(1435, "Buffer Overflow(Area DW16)");
+        raise_eval_error(ERR_CELL_BLOCKS_OVERFLOW);
     }
     if (first + k > cell_blocks.capacity) {
         try {

@@ -8,7 +8,7 @@
 
 namespace {
 
-[[noreturn]] void raise_clone_argument() { raise_eval_error(1420, "newの引数不正"); }
+[[noreturn]] void raise_clone_argument() { raise_eval_error(ERR_BAD_CLONE_ARGUMENT); }
 
 // Owns a copy under construction: a raise frees it with what it holds so far.
 class PartialCopy {
@@ -36,7 +36,7 @@ private:
 StorageHandle alloc_zeroed(int64_t n)
 {
     if (n > INT32_MAX)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     uint8_t* bytes;
     StorageHandle storage = alloc_storage(static_cast<int32_t>(n), &bytes);
     std::memset(bytes, 0, static_cast<size_t>(n));

@@ -21,7 +21,7 @@ constexpr int64_t ASKED_SLACK = TEXT_SLACK - 2;
 constexpr int APPEND_TYPE_ERROR = 2520;
 constexpr int PLAIN_TYPE_ERROR = 2522;
 
-[[noreturn]] void raise_type_error(int code) { raise_eval_error(code, "データの型不正"); }
+[[noreturn]] void raise_type_error(int code) { raise_eval_message(code, "データの型不正"); }
 
 // Room for n more bytes after the used ones, with the slack kept.
 void reserve_text(TextBuilder& buffer, int64_t n)

@@ -56,11 +56,6 @@ int find_kind_index(const char* text, int32_t length)
     return static_cast<int>((found - DB_KIND_TABLE) / DB_KIND_COLUMN);
 }
 
-[[noreturn]] void raise_database_error(int code, const char* format, sqlite3* database)
-{
-    raise_eval_error(code, format, sqlite.errcode(database), sqlite.errmsg(database));
-}
-
 // Whether text, up to its length and with A-Z folded, is a beginning of word.
 bool is_prefix_of(const char* text, int32_t length, const char* word)
 {
@@ -91,10 +86,10 @@ int32_t open_connection_count() { return CONNECTION_TABLE.count; }
 sqlite3* require_open_connection(ValueHandle connection)
 {
     if (value_type(connection) != TYPE_CONNECTION)
-        raise_eval_error(1255, "データベース接続不正");
+        raise_eval_error(ERR_NO_DATABASE_CONNECTION);
     sqlite3* database = connection_database(connection);
     if (database == nullptr)
-        raise_eval_error(1255, "データベース接続不正");
+        raise_eval_error(ERR_NO_DATABASE_CONNECTION);
     return database;
 }
 
@@ -103,7 +98,7 @@ void connect_database(ValueHandle connection, const char* library_text, const ch
     if (!sqlite_library_bound())
         bind_sqlite_library(library_text);
     if (CONNECTION_TABLE.count >= CONNECTION_LIMIT)
-        raise_eval_error(3005, "接続するデータベースが多すぎます");
+        raise_eval_error(ERR_TOO_MANY_DATABASES);
     // The path is cut as the Windows form is; the file system here takes '/' separators.
     std::string path(make_backslash_path(database_path));
     for (char& c : path)
@@ -112,17 +107,17 @@ void connect_database(ValueHandle connection, const char* library_text, const ch
     sqlite3* database = nullptr;
     if (sqlite.open(path.c_str(), &database) != 0) {
         // The message is taken before the half-made handle is given back.
-        std::string message = "Sqlite:sqlite3_open(" + std::to_string(database ? sqlite.errcode(database) : 7) + ":" +
-                              (database ? sqlite.errmsg(database) : "out of memory") + ")";
+        int status = database ? sqlite.errcode(database) : 7;
+        std::string message = database ? sqlite.errmsg(database) : "out of memory";
         if (database != nullptr)
             sqlite.close(database);
-        raise_eval_error(4385, "%s", message.c_str());
+        raise_eval_error(ERR_SQLITE_OPEN_FAILED, status, message.c_str());
     }
     exec_sql(database, BUSY_WAIT_SQL, nullptr);  // without it the connection still works, failing at once
     ExecError error;
     if (exec_sql(database, "begin", &error) != 0) {
         sqlite.close(database);
-        raise_eval_error(4390, "Sqlite:sqlite3_exec(begin:%s)", error.text);
+        raise_eval_error(ERR_SQLITE_BEGIN_FAILED, error.text);
     }
     uint8_t* record = value_address(connection);
     set_database(record, database);
@@ -158,16 +153,16 @@ ValueHandle open_database(uint8_t* op)
 {
     ValueHold library(evaluate(operation_operand(op, 1)));
     if (value_type(library.value) != TYPE_STRING)
-        raise_eval_error(1460, "データベース名不正");
+        raise_eval_error(ERR_BAD_DATABASE_NAME);
     ValueHold path(evaluate(operation_operand(op, 2)));
     if (value_type(path.value) != TYPE_STRING)
-        raise_eval_error(1460, "データベース名不正");
+        raise_eval_error(ERR_BAD_DATABASE_NAME);
     ValueHold kind_text(evaluate(operation_operand(op, 0)));
     if (value_type(kind_text.value) != TYPE_STRING)
-        raise_eval_error(1460, "データベース名不正");
+        raise_eval_error(ERR_BAD_DATABASE_NAME);
     int kind = find_kind_index(string_text(kind_text.value), string_length(kind_text.value));
     if (kind == 0)
-        raise_eval_error(1460, "データベース名不正");
+        raise_eval_error(ERR_BAD_DATABASE_NAME);
     uint8_t* record;
     StorageHandle storage = alloc_storage(16, &record);
     std::memset(record, 0, 16);
@@ -188,28 +183,28 @@ ValueHandle close_database(uint8_t* op)
 {
     ValueHold connection(evaluate(operation_operand(op, 0)));
     if (value_type(connection.value) != TYPE_CONNECTION || connection_database(connection.value) == nullptr)
-        raise_eval_error(1365, "データベース切断の引数不正");
+        raise_eval_error(ERR_BAD_CLOSE_ARGUMENT);
     bool commit = false;
     if (operation_count(op) > 1) {
         ValueHold action(evaluate(operation_operand(op, 1)));
         if (value_type(action.value) != TYPE_STRING)
-            raise_eval_error(1370, "データベース切断時の操作(commit/rollback)不正");
+            raise_eval_error(ERR_CLOSE_ACTION_NOT_STRING);
         const char* text = string_text(action.value);
         int32_t length = string_length(action.value);
         if (!is_prefix_of(text, length, "commit") && !is_prefix_of(text, length, "rollback"))
-            raise_eval_error(1375, "データベース切断時の操作(commit/rollback)不正");
+            raise_eval_error(ERR_BAD_CLOSE_ACTION);
         commit = length > 0 && (text[0] == 'c' || text[0] == 'C');
     }
     sqlite3* database = connection_database(connection.value);
     if (commit) {
         ExecError error;
         if (exec_sql(database, "commit", &error) != 0)
-            raise_eval_error(4395, "Sqlite:sqlite3_exec(commit:%s)", error.text);
+            raise_eval_error(ERR_SQLITE_COMMIT_FAILED, error.text);
     } else {
         exec_sql(database, "rollback", nullptr);
     }
     if (sqlite.close(database) != 0)
-        raise_database_error(4405, "Sqlite:sqlite3_close(%d:%s)", database);
+        raise_database_error(ERR_SQLITE_CLOSE_FAILED, database);
     uint8_t* record = value_address(connection.value);
     set_database(record, nullptr);
     for (uint8_t*& slot : CONNECTION_TABLE.slots) {

@@ -50,18 +50,13 @@ struct PreparedStatement {
     }
 };
 
-[[noreturn]] void raise_database_error(int code, const char* format, sqlite3* database)
-{
-    raise_eval_error(code, format, sqlite.errcode(database), sqlite.errmsg(database));
-}
-
-void prepare_statement(sqlite3* database, ValueHandle sql, PreparedStatement* prepared, int code)
+void prepare_statement(sqlite3* database, ValueHandle sql, PreparedStatement* prepared, ErrorId error)
 {
     const char* text = sql_text(sql);
     int length = static_cast<int>(load_u32(sql_record(sql) + SQL_TEXT_LENGTH));
     if (sqlite.prepare_v2(database, text, length + 1, &prepared->statement, nullptr) != 0) {
         prepared->statement = nullptr;
-        raise_database_error(code, "Sqlite:sqlite3_prepare_v2(%d:%s)", database);
+        raise_database_error(error, database);
     }
 }
 
@@ -225,22 +220,22 @@ int32_t run_query(ValueHandle connection, ValueHandle sql, int mode, BindBuffer*
                   QuerySink* sink)
 {
     if (sql_numbered_count(sql) > 0)
-        raise_eval_error(1275, "バインド不正");
+        raise_eval_error(ERR_BAD_BIND);
     sqlite3* database = require_open_connection(connection);
     PreparedStatement prepared;
-    prepare_statement(database, sql, &prepared, 4465);
+    prepare_statement(database, sql, &prepared, ERR_QUERY_PREPARE_FAILED);
     bind_named_markers(database, prepared.statement, sql, binds);
     int32_t columns = sqlite.column_count(prepared.statement);
     if (columns >= COLUMN_LIMIT)
-        raise_eval_error(4470, "カラム数が多すぎます(MAX 256)");
+        raise_eval_error(ERR_TOO_MANY_COLUMNS);
     rows->column_count = columns;
     if (mode == QUERY_INTO && columns != sink->destinations)
-        raise_eval_error(4475, "引数とカラム数が不一致");
+        raise_eval_error(ERR_COLUMN_COUNT_MISMATCH);
     if (mode == QUERY_HASHES) {
         for (int32_t j = 0; j < columns; j++) {
             const char* name = sqlite.column_name(prepared.statement, j);
             if (name == nullptr)
-                raise_database_error(4577, "sqlite3 カラム名取得エラー(%d:%s)", database);
+                raise_database_error(ERR_COLUMN_NAME_FAILED, database);
             auto length = static_cast<int32_t>(strnlen(name, COLUMN_NAME_LIMIT));
             sink->column_keys.push_back(intern_text(name, length));
         }
@@ -250,7 +245,7 @@ int32_t run_query(ValueHandle connection, ValueHandle sql, int mode, BindBuffer*
         for (int32_t j = 0; j < columns; j++) {
             const char* name = sqlite.column_name(prepared.statement, j);
             if (name == nullptr)
-                raise_database_error(4577, "sqlite3 カラム名取得エラー(%d:%s)", database);
+                raise_database_error(ERR_COLUMN_NAME_FAILED, database);
             char* field;
             int32_t length = encode_field_in_place(name, static_cast<int32_t>(strnlen(name, COLUMN_NAME_LIMIT)),
                                                    buffer.data(), NAME_FIELD_BYTES, &field);
@@ -260,7 +255,7 @@ int32_t run_query(ValueHandle connection, ValueHandle sql, int mode, BindBuffer*
     int32_t count = 0;
     while (sqlite.step(prepared.statement) == SQLITE_ROW_READY) {
         if (mode == QUERY_INTO && count > 0)
-            raise_eval_error(4480, "レコード数不正");
+            raise_eval_error(ERR_BAD_RECORD_COUNT);
         if (mode == QUERY_FRONT_CELLS || mode == QUERY_FRONT_NAMED_CELLS) {
             append_front_cells(prepared.statement, columns, sink->cells);
             count++;
@@ -268,14 +263,14 @@ int32_t run_query(ValueHandle connection, ValueHandle sql, int mode, BindBuffer*
         }
         read_row_cells(prepared.statement, rows);
         if (mode != QUERY_INTO && sink->row_callback(rows, count, sink) != 0)
-            raise_eval_error(4485, "メモリ領域が確保できません");
+            raise_eval_error(ERR_TOO_MANY_RECORDS);
         count++;
     }
     sink->row_count = count;
     if (sqlite.reset(prepared.statement) != 0)
-        raise_database_error(4490, "Sqlite:sqlite3_reset(%d:%s)", database);
+        raise_database_error(ERR_QUERY_RESET_FAILED, database);
     if (prepared.finalize() != 0)
-        raise_database_error(4495, "Sqlite:sqlite3_finalize(%d:%s)", database);
+        raise_database_error(ERR_QUERY_FINALIZE_FAILED, database);
     return count;
 }
 
@@ -284,20 +279,20 @@ ValueHandle execute_row_batches(ValueHandle connection, ValueHandle sql, const B
 {
     sqlite3* database = require_open_connection(connection);
     PreparedStatement prepared;
-    prepare_statement(database, sql, &prepared, 4445);
+    prepare_statement(database, sql, &prepared, ERR_BATCH_PREPARE_FAILED);
     bind_named_markers(database, prepared.statement, sql, named);
     int32_t changes = 0;
     for (int32_t r = 0; r < row_count; r++) {
         bind_row_markers(database, prepared.statement, sql, rows, r);
         int result = sqlite.step(prepared.statement);
         if (result != 0 && result != SQLITE_ALL_DONE)
-            raise_database_error(4450, "Sqlite:sqlite3_step(%d:%s)", database);
+            raise_database_error(ERR_BATCH_STEP_FAILED, database);
         changes += sqlite.changes(database);
         if (sqlite.reset(prepared.statement) != 0)
-            raise_database_error(4455, "Sqlite:sqlite3_reset(%d:%s)", database);
+            raise_database_error(ERR_BATCH_RESET_FAILED, database);
     }
     if (prepared.finalize() != 0)
-        raise_database_error(4460, "Sqlite:sqlite3_finalize(%d:%s)", database);
+        raise_database_error(ERR_BATCH_FINALIZE_FAILED, database);
     return changes;
 }
 
@@ -312,33 +307,33 @@ ValueHandle execute_statement(uint8_t* op)
     int32_t changes;
     if (operation_count(op) < 3) {
         if (sql_numbered_count(sql.sql) > 0)
-            raise_eval_error(1275, "バインド不正");
+            raise_eval_error(ERR_BAD_BIND);
         if (sql_marker_count(sql.sql) == 0) {
             ExecError error;
             if (exec_sql(database, sql_text(sql.sql), &error) != 0)
-                raise_eval_error(4420, "Sqlite:sqlite3_exec(sql:%s)", error.text);
+                raise_eval_error(ERR_SQLITE_EXEC_FAILED, error.text);
             changes = sqlite.changes(database);
         } else {
             PreparedStatement prepared;
-            prepare_statement(database, sql.sql, &prepared, 4425);
+            prepare_statement(database, sql.sql, &prepared, ERR_EXECUTE_PREPARE_FAILED);
             bind_named_markers(database, prepared.statement, sql.sql, &named);
             int result = sqlite.step(prepared.statement);
             if (result != 0 && result != SQLITE_ALL_DONE)
-                raise_database_error(4430, "Sqlite:sqlite3_step(%d:%s)", database);
+                raise_database_error(ERR_EXECUTE_STEP_FAILED, database);
             changes = sqlite.changes(database);
             if (sqlite.reset(prepared.statement) != 0)
-                raise_database_error(4435, "Sqlite:sqlite3_reset(%d:%s)", database);
+                raise_database_error(ERR_EXECUTE_RESET_FAILED, database);
             if (prepared.finalize() != 0)
-                raise_database_error(4440, "Sqlite:sqlite3_finalize(%d:%s)", database);
+                raise_database_error(ERR_EXECUTE_FINALIZE_FAILED, database);
         }
     } else {
         OperandGuard rows_value(evaluate(operation_operand(op, 2)));
         if (value_type(rows_value.value) != TYPE_ARRAY)
-            raise_eval_error(1270, "SQL関数の最終引数不正");
+            raise_eval_error(ERR_BAD_SQL_LAST_ARGUMENT);
         BindBuffer rows;
         int32_t row_count = render_batch_binds(&rows, rows_value.value, sql.sql);
         if (row_count < 0)
-            raise_eval_error(1270, "SQL関数の最終引数不正");
+            raise_eval_error(ERR_BAD_SQL_LAST_ARGUMENT);
         changes = execute_row_batches(connection, sql.sql, &named, &rows, row_count);
     }
     return make_integer(changes);
@@ -377,7 +372,7 @@ ValueHandle select_into_variables(uint8_t* op)
         clear_value_ptr();
         free_if_unreferenced(evaluate(operation_operand(op, i)));
         if (value_ptr.kind == VALUE_PTR_NONE)
-            raise_eval_error(1280, "関数selIntoの値設定先不正");
+            raise_eval_error(ERR_BAD_SELECT_INTO_TARGET);
         places.push_back(value_ptr);
     }
     BindBuffer binds;
@@ -417,7 +412,7 @@ std::string rewrite_record_map_text(const char* text, int32_t* highest)
         out.append(resume, static_cast<size_t>(p - resume));
         const char* q = p + 1;
         if (*q < '0' || *q > '9')
-            raise_eval_error(1290, "DB拡張関数の文字列不正");
+            raise_eval_error(ERR_BAD_RECORD_MAP_TEXT);
         int32_t n = 0;
         while (*q >= '0' && *q <= '9') {
             if (n < 100000)
@@ -444,7 +439,7 @@ int run_record_map_row(RowBuffer* rows, int32_t, QuerySink* sink)
 {
     auto* state = static_cast<RecordMapState*>(sink->context);
     if (rows->column_count < rows->highest_column)
-        raise_eval_error(1285, "record_map関数でStatement中ののColumn Index不正");
+        raise_eval_error(ERR_BAD_RECORD_MAP_COLUMN);
     std::vector<ValueHandle> cells;
     for (int32_t j = 0; j < rows->column_count; j++)
         cells.push_back(add_ref(make_cell_value(rows, j)));
@@ -479,7 +474,7 @@ ValueHandle map_records(uint8_t* op)
     {
         OperandGuard statement_text(evaluate(operation_operand(op, 2)));
         if (value_type(statement_text.value) != TYPE_STRING)
-            raise_eval_error(1295, "record_map関数の引数不正");
+            raise_eval_error(ERR_RECORD_MAP_TEXT_NOT_STRING);
         text = rewrite_record_map_text(string_text(statement_text.value), &rows.highest_column);
     }
     StatementList<64> statements(RELEASE_STATEMENTS);
@@ -492,7 +487,7 @@ ValueHandle map_records(uint8_t* op)
         compile_statement_list(text.data(), &statements.list, true, true);
     }
     if (statements.list.count == 0)
-        raise_eval_error(1300, "record_map関数の引数不正");
+        raise_eval_error(ERR_RECORD_MAP_NO_STATEMENTS);
     ScopeState saved = save_scope_state();
     struct ScopeRestore {
         ScopeState state;

@@ -103,7 +103,7 @@ struct PreparedAggregate {
 
 [[noreturn]] void raise_column_index()
 {
-    raise_eval_error(6375, "sql_aggregate関数Column Indexが正しくありません");
+    raise_eval_error(ERR_AGGREGATE_BAD_COLUMN_INDEX);
 }
 
 int32_t column_of(ValueHandle value)
@@ -129,7 +129,7 @@ void add_columns(ValueHandle value, std::vector<int32_t>* columns, std::vector<u
         found.push_back(column_of(value));
     }
     if (columns->size() + found.size() > AGGREGATE_LIST_LIMIT)
-        raise_eval_error(6375, "sql_aggregate関数のKeyカラム数が多すぎます");
+        raise_eval_error(ERR_AGGREGATE_TOO_MANY_KEYS);
     for (int32_t c : found) {
         columns->push_back(c);
         if (operations != nullptr)
@@ -155,7 +155,7 @@ void parse_aggregate_definition(ValueHandle definition, AggregateState* state)
             break;
         case ID_COUNT:
             if (state->slot_columns.size() + 1 > AGGREGATE_LIST_LIMIT)
-                raise_eval_error(6375, "sql_aggregate関数のKeyカラム数が多すぎます");
+                raise_eval_error(ERR_AGGREGATE_TOO_MANY_KEYS);
             state->slot_columns.push_back(-1);
             state->slot_operations.push_back(ID_COUNT);
             break;
@@ -163,11 +163,11 @@ void parse_aggregate_definition(ValueHandle definition, AggregateState* state)
         case ID_GROUP: add_columns(value, &state->group_columns, nullptr, 0); break;
         case ID_TOTAL: state->total_column = column_of(value); break;
         case ID_TOTAL_COUNT: state->total_count = 0; break;
-        default: raise_eval_error(6390, "sql_aggregate関数のcolumn不正(KEY STRING)");
+        default: raise_eval_error(ERR_AGGREGATE_BAD_KEY_COLUMN);
         }
     }
     if (state->slot_columns.empty() && state->total_column < 0 && state->total_count < 0)
-        raise_eval_error(6435, "sql_aggregate集合関数の引数不正");
+        raise_eval_error(ERR_AGGREGATE_BAD_ARGUMENT);
 }
 
 // Appends the separator and the text of one order-list value.
@@ -193,7 +193,7 @@ void append_group_order_text(ValueHandle value, std::string* text, const char* s
         break;
     }
     case TYPE_STRING: text->append(string_text(value), static_cast<size_t>(string_length(value))); break;
-    default: raise_eval_error(6420, "sql_aggregate関数のgroup配列不正");
+    default: raise_eval_error(ERR_AGGREGATE_BAD_GROUP_ORDER);
     }
 }
 
@@ -206,7 +206,7 @@ int aggregate_cell_to_number(const AggregateCell& cell, int32_t* integer, double
     case CELL_FLOAT: *number = cell.number; return CELL_FLOAT;
     case CELL_NULL: return CELL_NULL;
     case CELL_TEXT: break;
-    default: raise_eval_error(6350, "sql_aggregate集合関数のデータタイプ不正");
+    default: raise_eval_error(ERR_AGGREGATE_BAD_CELL_TYPE);
     }
     if (cell.text.empty() || cell.text.size() > 255)
         return CELL_TEXT;
@@ -235,7 +235,7 @@ void add_aggregate_cell(AggregateCell* accumulator, const AggregateCell& cell)
     double number = 0;
     switch (aggregate_cell_to_number(cell, &integer, &number)) {
     case CELL_NULL: return;
-    case CELL_TEXT: raise_eval_error(6355, "aggregate関数のデータタイプ不正");
+    case CELL_TEXT: raise_eval_error(ERR_AGGREGATE_TEXT_CELL);
     case CELL_INTEGER:
         if (accumulator->type == CELL_FLOAT)
             accumulator->number += integer;
@@ -285,7 +285,7 @@ void reserve_aggregate_cells(std::vector<AggregateCell>* cells, size_t n)
     try {
         cells->reserve(cells->capacity() + n + 256);
     } catch (const std::bad_alloc&) {
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_eval_error(ERR_NO_MEMORY);
     }
 }
 
@@ -436,8 +436,8 @@ void add_row_to_slot(uint32_t operation, AggregateCell* slot, const AggregateCel
     int kind = aggregate_cell_to_number(cell, &integer, &number);
     if (kind == CELL_TEXT) {
         if (operation == ID_MAX)
-            raise_eval_error(6360, "sql_aggregate関数のデータタイプ不正");
-        raise_eval_error(6365, "aggregate関数のデータタイプ不正");
+            raise_eval_error(ERR_AGGREGATE_TEXT_MAX);
+        raise_eval_error(ERR_AGGREGATE_TEXT_VALUE);
     }
     double candidate = kind == CELL_INTEGER ? static_cast<double>(integer) : number;
     double current = accumulator_number(*slot);
@@ -506,11 +506,6 @@ void read_aggregate_row(sqlite3_stmt* statement, AggregateState* state)
     }
 }
 
-[[noreturn]] void raise_database_error(int code, const char* format, sqlite3* database)
-{
-    raise_eval_error(code, format, sqlite.errcode(database), sqlite.errmsg(database));
-}
-
 void run_aggregate_query(ValueHandle connection, ValueHandle sql, AggregateState* state, const BindBuffer* binds)
 {
     sqlite3* database = require_open_connection(connection);
@@ -518,7 +513,7 @@ void run_aggregate_query(ValueHandle connection, ValueHandle sql, AggregateState
     int length = static_cast<int>(load_u32(sql_record(sql) + SQL_TEXT_LENGTH));
     if (sqlite.prepare_v2(database, sql_text(sql), length + 1, &prepared.statement, nullptr) != 0) {
         prepared.statement = nullptr;
-        raise_database_error(4465, "Sqlite:sqlite3_prepare_v2(%d:%s)", database);
+        raise_database_error(ERR_QUERY_PREPARE_FAILED, database);
     }
     bind_named_markers(database, prepared.statement, sql, binds);
     int32_t columns = sqlite.column_count(prepared.statement);
@@ -549,11 +544,11 @@ void run_aggregate_query(ValueHandle connection, ValueHandle sql, AggregateState
     }
     flush_aggregate_segment(state);
     if (sqlite.reset(prepared.statement) != 0)
-        raise_database_error(4490, "Sqlite:sqlite3_reset(%d:%s)", database);
+        raise_database_error(ERR_QUERY_RESET_FAILED, database);
     int result = sqlite.finalize(prepared.statement);
     prepared.statement = nullptr;
     if (result != 0)
-        raise_database_error(4495, "Sqlite:sqlite3_finalize(%d:%s)", database);
+        raise_database_error(ERR_QUERY_FINALIZE_FAILED, database);
 }
 
 // Reads the order list: one bucket tuple per element.
@@ -589,21 +584,21 @@ ValueHandle aggregate_query(uint8_t* op)
     ValueHandle connection;
     SqlObjectGuard sql(check_and_compile_statement(op, &connection, SQL_MODE_QUERY, nullptr));
     if (sql_numbered_count(sql.sql) > 0)
-        raise_eval_error(6400, "sql_aggregate関数のSQL不正(BIND)");
+        raise_eval_error(ERR_AGGREGATE_BAD_BIND);
     BindBuffer binds;
     render_named_binds(sql.sql, &binds);
     AggregateState state;
     ValueHold definition(evaluate(operation_operand(op, 2)));  // held while the order list runs
     if (value_type(definition.value) != TYPE_OBJECT)
-        raise_eval_error(6401, "sql_aggregate関数の引数不正(NOT HASH)");
+        raise_eval_error(ERR_AGGREGATE_SPEC_NOT_HASH);
     parse_aggregate_definition(definition.value, &state);
     OperandGuard order(VALUE_UNDEFINED);
     if (operation_count(op) > 3) {
         order.replace(evaluate(operation_operand(op, 3)));
         if (value_type(order.value) != TYPE_ARRAY)
-            raise_eval_error(6405, "sql_aggregate関数のgroup並び順不正(NOT ARRAY)");
+            raise_eval_error(ERR_AGGREGATE_ORDER_NOT_ARRAY);
         if (state.group_columns.empty())
-            raise_eval_error(6410, "sql_aggregate関数のgroup並び順不正(NO GROUP COLUMN)");
+            raise_eval_error(ERR_AGGREGATE_NO_GROUP_COLUMN);
         parse_group_order(order.value, &state);
     }
     run_aggregate_query(connection, sql.sql, &state, &binds);

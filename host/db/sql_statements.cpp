@@ -40,13 +40,13 @@ int32_t read_word_length(const char* p)
     while (n < WORD_READ_LIMIT && (is_letter(p[n]) || (n > 0 && is_ascii_digit(p[n]))))
         n++;
     if (n > WORD_LIMIT)
-        raise_parse_error(1005, "関数・変数名の長さ不正");
+        raise_parse_error(ERR_BAD_NAME_LENGTH);
     return n;
 }
 
 [[noreturn]] void raise_bad_sql(const char* why)
 {
-    raise_eval_error(1350, "SQL文不正(%s)", why);
+    raise_eval_error(ERR_BAD_SQL_TEXT, why);
 }
 
 // The group Operation of the expression list between '{' (at open) and its '}'; *end
@@ -56,7 +56,7 @@ ValueHandle compile_marker_group(char* open, char** end)
     char* close = find_closing_bracket(open + 1, '}', '{');
     if (close == nullptr) {
         std::string after(make_snippet(open + 1, 120));
-        raise_parse_error(1130, "ステートメント不正 ('%.1s'なし) %.1s%s", "}", "{", after.c_str());
+        raise_parse_error(ERR_UNCLOSED_BRACKET, "}", "{", after.c_str());
     }
     std::string inner(open + 1, static_cast<size_t>(close - open - 1));
     ValueHandle values[GROUP_VALUE_LIMIT];
@@ -75,7 +75,7 @@ ValueHandle compile_marker_group(char* open, char** end)
             release_value(values[i]);
         std::string left(make_snippet(rest, 20));
         std::string after(make_snippet(open + 1, 120));
-        raise_parse_error(1135, "ステートメント不正 ('%s') in %.1s%s", left.c_str(), "{", after.c_str());
+        raise_parse_error(ERR_TEXT_AFTER_BRACKET, left.c_str(), "{", after.c_str());
     }
     *end = close + 1;
     return make_operation(OP_SEQUENCE, count, values, running_position);
@@ -252,11 +252,11 @@ ValueHandle check_and_compile_statement(uint8_t* op, ValueHandle* connection, in
     if (front_name != nullptr) {
         name.replace(evaluate(operation_operand(op, next++)));
         if (value_type(name.value) != TYPE_STRING)
-            raise_eval_error(1260, "JavaScriptの変数名不正");
+            raise_eval_error(ERR_BAD_SQL_VARIABLE_NAME);
     }
     OperandGuard text(evaluate(operation_operand(op, next)));
     if (value_type(text.value) != TYPE_STRING)
-        raise_eval_error(1265, "SQL文不正");
+        raise_eval_error(ERR_BAD_SQL);
     ValueHandle sql = compile_sql_statement(string_text(text.value), string_length(text.value), mode, database);
     if (front_name != nullptr)
         *front_name = name.take();
@@ -295,7 +295,7 @@ int32_t render_bind_value(ValueHandle value, BindBuffer* buffer, int32_t slot)
         length = static_cast<int32_t>(std::strlen(text));
         break;
     default:
-        raise_eval_error(1355, "バインドするデータ型不正");
+        raise_eval_error(ERR_BAD_BIND_TYPE);
     }
     store_bind_text(buffer, slot, text, length);
     return length;
@@ -324,7 +324,7 @@ void render_row_binds(ValueHandle sql, const ValueHandle* values, int32_t count,
     for (int i = 0; i < rows; i++) {
         int k = sql_record(sql)[SQL_NUMBERS + i];
         if (k > count)
-            raise_eval_error(1250, "バインド番号不正");
+            raise_eval_error(ERR_BAD_BIND_NUMBER);
         render_bind_value(values[k - 1], buffer, row * rows + i);
     }
 }
@@ -366,12 +366,12 @@ void bind_marker(sqlite3* database, sqlite3_stmt* statement, const BindBuffer* b
     int32_t length = buffer->lengths[static_cast<size_t>(slot)];
     if (length == 0) {
         if (sqlite.bind_null(statement, position + 1) != 0)
-            raise_eval_error(4410, "Sqlite:sqlite3_bind_null(%d:%s)", sqlite.errcode(database), sqlite.errmsg(database));
+            raise_eval_error(ERR_SQLITE_BIND_NULL_FAILED, sqlite.errcode(database), sqlite.errmsg(database));
         return;
     }
     const char* text = buffer->text.data() + buffer->offsets[static_cast<size_t>(slot)];
     if (sqlite.bind_text(statement, position + 1, text, length, nullptr) != 0)
-        raise_eval_error(4415, "Sqlite:sqlite3_bind_text(%d:%s)", sqlite.errcode(database), sqlite.errmsg(database));
+        raise_eval_error(ERR_SQLITE_BIND_TEXT_FAILED, sqlite.errcode(database), sqlite.errmsg(database));
 }
 
 void bind_named_markers(sqlite3* database, sqlite3_stmt* statement, ValueHandle sql, const BindBuffer* buffer)

@@ -61,16 +61,16 @@ void bind_sqlite_library(const char* library_text)
     std::string name(library_text);
     size_t first = name.find_first_not_of(' ');
     if (first == std::string::npos)
-        raise_eval_error(1170, "ダイナミック リンク ライブラリが指定されていません");
+        raise_eval_error(ERR_NO_SQLITE_LIBRARY);
     name = name.substr(first, name.find_last_not_of(' ') - first + 1);
     const char* path = make_backslash_path(name.c_str());
     void* library = load_dynamic_library(path);
     if (library == nullptr)
-        raise_eval_error(1175, "ダイナミック リンク ライブラリ('%s')ロード失敗", path);
+        raise_eval_error(ERR_SQLITE_LIBRARY_LOAD_FAILED, path);
     for (const SqliteEntryRow& row : SQLITE_ENTRY_TABLE) {
         void* entry = find_library_symbol(library, row.name);
         if (entry == nullptr)
-            raise_eval_error(1180, "ダイナミック リンク ライブラリ関数'%s'へのリンク失敗", row.name);
+            raise_eval_error(ERR_SQLITE_FUNCTION_LINK_FAILED, row.name);
         *row.slot = entry;
     }
     *reinterpret_cast<void**>(&sqlite.free_text) = find_library_symbol(library, "sqlite3_free");
@@ -91,4 +91,10 @@ int exec_sql(sqlite3* database, const char* sql, ExecError* error)
     if (text != nullptr && sqlite.free_text != nullptr)
         sqlite.free_text(text);
     return result;
+}
+
+void raise_database_error(ErrorId error, sqlite3* database)
+{
+    const ErrorRow& row = error_row(error);
+    raise_eval_message(row.code, row.text, sqlite.errcode(database), sqlite.errmsg(database));
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/values/errors.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -47,3 +49,6 @@ struct ExecError {
     char text[512];
 };
 int exec_sql(sqlite3* database, const char* sql, ExecError* error);
+
+// Raises the row with the connection's status and message: its text takes them as "%d:%s".
+[[noreturn]] void raise_database_error(ErrorId error, sqlite3* database);

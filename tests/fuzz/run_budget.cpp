@@ -7,4 +7,6 @@
 int64_t loop_steps_left = FUZZ_LOOP_STEPS;
 int64_t storage_bytes_left = FUZZ_STORAGE_BYTES;
 
-void raise_step_budget_spent() { raise_eval_error(9990, "fuzz loop budget spent"); }
+constexpr int BUDGET_SPENT_CODE = 9990;  // a code no error row holds: only the fuzz build raises it
+
+void raise_step_budget_spent() { raise_eval_message(BUDGET_SPENT_CODE, "fuzz loop budget spent"); }

@@ -55,12 +55,12 @@ TEST_F(EngineHooks, RaisesJournalAndNameModulesThroughTheHostServices)
     host_services = {record_journal, path_of_module};
     running_module = 3;
     running_position = 2u << 16 | 5u;
-    ScriptJump eval = expect_jump([] { raise_eval_error(2330, "ゼロ除算"); });
+    ScriptJump eval = expect_jump([] { raise_eval_error(ERR_DIVISION_BY_ZERO); });
     loading_module = 0;
     parse_line = 9;
-    ScriptJump parse = expect_jump([] { raise_parse_error(1000, "ステートメント不正"); });
-    EXPECT_EQ(raised_message(eval), "EVAL ERROR 2330 (lib/three.js:5:2) : ゼロ除算");
-    EXPECT_EQ(raised_message(parse), "PARSE ERROR 1000 (other.js:9) : ステートメント不正");
+    ScriptJump parse = expect_jump([] { raise_parse_error(ERR_BAD_STATEMENT, "x"); });
+    EXPECT_EQ(raised_message(eval), "EVAL ERROR 2330 (lib/three.js:5:2) : オペレーション不正(０割)");
+    EXPECT_EQ(raised_message(parse), "PARSE ERROR 1000 (other.js:9) : ステートメント不正 'x'");
     EXPECT_EQ(journal_seen, raised_message(eval) + "\n" + raised_message(parse) + "\n");
     EXPECT_EQ(journal_used, 0) << "the host's own journal was written past the services";
 }

@@ -15,14 +15,14 @@ TEST_F(Errors, EvalErrorHeadValueAndJournal)
     set_module_path(2, "lib\\util.js");
     running_module = 2;
     running_position = 7u << 16 | 12u;
-    ScriptJump jump = expect_jump([] { raise_eval_error(2330, "ゼロ除算 %s", "100%"); });
+    ScriptJump jump = expect_jump([] { raise_eval_error(ERR_BAD_EXPRESSION, "100%"); });
     EXPECT_EQ(jump.target, 0);
     EXPECT_EQ(value_type(jump.value), TYPE_ERROR);
     EXPECT_EQ(ref_count(jump.value), 0);
     ErrorFields fields = error_fields(jump.value);
     EXPECT_EQ(fields.origin, ERROR_ORIGIN_NUMBER);
-    EXPECT_EQ(std::string(fields.code, fields.code_length), "2330");
-    std::string text = "EVAL ERROR 2330 (lib\\util.js:12:7) : ゼロ除算 100%";
+    EXPECT_EQ(std::string(fields.code, fields.code_length), "2015");
+    std::string text = "EVAL ERROR 2015 (lib\\util.js:12:7) : 評価式不正 '100%'";
     EXPECT_EQ(raised_message(jump), text);
     EXPECT_STREQ(message_buffer, text.c_str());
     EXPECT_EQ(journal_text(), text + "\n");
@@ -30,7 +30,7 @@ TEST_F(Errors, EvalErrorHeadValueAndJournal)
 
 TEST_F(Errors, RaiseBeforeAnyModuleNamesNull)
 {
-    ScriptJump jump = expect_jump([] { raise_eval_error(1400, "メモリ領域を取得できません"); });
+    ScriptJump jump = expect_jump([] { raise_eval_error(ERR_NO_MEMORY); });
     EXPECT_EQ(raised_message(jump), "EVAL ERROR 1400 ((null):0:0) : メモリ領域を取得できません");
 }
 
@@ -40,10 +40,10 @@ TEST_F(Errors, ParseErrorHeadAlwaysLandsOnFrameZero)
     parse_line = 41;
     entry_call_running = 1;
     push_control_frame(CONTROL_CATCH);
-    ScriptJump jump = expect_jump([] { raise_parse_error(1010, "括弧不正"); });
+    ScriptJump jump = expect_jump([] { raise_parse_error(ERR_BAD_JSON_TEXT); });
     EXPECT_EQ(jump.target, 0);
     EXPECT_EQ(exception_pending, 0);
-    EXPECT_EQ(raised_message(jump), "PARSE ERROR 1010 (main.js:41) : 括弧不正");
+    EXPECT_EQ(raised_message(jump), "PARSE ERROR 1010 (main.js:41) : JSON文字列不正");
     parse_line = 0;
 }
 
@@ -53,11 +53,11 @@ TEST_F(Errors, RunTimeErrorLandingRules)
     int32_t inner_try = push_control_frame(CONTROL_CATCH);
     push_control_frame(CONTROL_LOOP);
     // Before the entry call a script try does not catch a raised error.
-    ScriptJump before = expect_jump([] { raise_eval_error(2000, "x"); });
+    ScriptJump before = expect_jump([] { raise_eval_error(ERR_BAD_VALUE_PLACE); });
     EXPECT_EQ(before.target, 0);
     EXPECT_EQ(exception_pending, 0);
     entry_call_running = 1;
-    ScriptJump during = expect_jump([] { raise_eval_error(2000, "x"); });
+    ScriptJump during = expect_jump([] { raise_eval_error(ERR_BAD_VALUE_PLACE); });
     EXPECT_EQ(during.target, inner_try);
     EXPECT_EQ(exception_pending, 1);
 }
@@ -95,17 +95,19 @@ TEST_F(Errors, StackGrowsPast256Frames)
     EXPECT_EQ(top, 300);
     EXPECT_GT(control_stack.capacity, 256);
     entry_call_running = 1;
-    EXPECT_EQ(expect_jump([] { raise_eval_error(2000, "x"); }).target, 300);
+    EXPECT_EQ(expect_jump([] { raise_eval_error(ERR_BAD_VALUE_PLACE); }).target, 300);
 }
 
 TEST_F(Errors, LongMessagesAreCutAndArgumentsMayLiveInTheBuffer)
 {
     std::string big(20000, 'm');
-    ScriptJump jump = expect_jump([&] { raise_eval_error(1540, "%s", big.c_str()); });
+    auto big_length = static_cast<int>(big.size());
+    ScriptJump jump = expect_jump([&] { raise_eval_error(ERR_BAD_SECTION_LENGTH, big_length, big.c_str()); });
     EXPECT_EQ(raised_message(jump).size(), 16383u);
     std::strcpy(message_buffer, "request text");
-    jump = expect_jump([] { raise_eval_error(1540, "bad record (%s)", message_buffer); });
-    EXPECT_EQ(raised_message(jump), "EVAL ERROR 1540 ((null):0:0) : bad record (request text)");
+    auto length = static_cast<int>(std::strlen(message_buffer));
+    jump = expect_jump([&] { raise_eval_error(ERR_BAD_SECTION_LENGTH, length, message_buffer); });
+    EXPECT_EQ(raised_message(jump), "EVAL ERROR 1540 ((null):0:0) : フォーマット不正(request text)");
 }
 
 TEST_F(Errors, RaiseWithoutStorageFallsBackInsteadOfLooping)

@@ -80,9 +80,9 @@ TEST_F(TextBuilderTest, RaiseWhileCollectingLeaksNothing)
         std::string part(5000, 'q');
         for (int i = 0; i < 10; i++)
             text_builder_append(text, part.data(), static_cast<int32_t>(part.size()));
-        raise_eval_error(2000, "%s", "collected");
+        raise_eval_error(ERR_BAD_VALUE_PLACE);
     });
-    EXPECT_EQ(raised_message(jump), "EVAL ERROR 2000 ((null):0:0) : collected");
+    EXPECT_EQ(raised_message(jump), "EVAL ERROR 2000 ((null):0:0) : value_ptrのタイプ不正");
 }
 
 }  // namespace

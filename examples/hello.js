@@ -1,5 +1,5 @@
-// The bundled example module: the entry call greets the name the request binds.
-function main(greeting) {
+// The bundled example module: the entry call greets the name it is given.
+function main(greeting, who) {
     console.log(greeting + ", " + who);
     sendToFront("message", greeting + ", " + who);
     sendToFront("sizes", [who.length, greeting.length]);

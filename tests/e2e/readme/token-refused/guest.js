@@ -1,0 +1,2 @@
+// Never runs: the token check refuses the request first.
+function main(who) {}

@@ -6,6 +6,7 @@
 
 #include "engine/run/builtin_method_table.h"
 #include "engine/run/calls.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"
@@ -37,14 +38,12 @@ struct ObjectPairs {
     int32_t count;
 };
 
-ObjectPairs object_pairs(ValueHandle object)
+ObjectPairs current_pairs(ValueHandle object)
 {
     uint8_t* cell = cell_ptr(object);
-    return {cell, storage_ptr(load_u32(cell + 8)), load_u16(cell + 4)};
+    return {cell, storage_ptr(object_pairs(cell)), object_count(cell)};
 }
 
-uint32_t pair_key(const ObjectPairs& list, int32_t i) { return load_u32(list.pairs + 8 * i); }
-ValueHandle pair_value(const ObjectPairs& list, int32_t i) { return load_u32(list.pairs + 8 * i + 4); }
 
 // The key word of a String (interned, so it stays a name for the rest of the run, found or
 // not) or of a name value, which is its own key word. Any other kind raises 2425.
@@ -62,7 +61,7 @@ uint32_t hash_key_word(ValueHandle key)
 int32_t find_member_pair(const ObjectPairs& list, uint32_t key_word)
 {
     for (int32_t i = 0; i < list.count; i++)
-        if ((pair_key(list, i) & VAR_NAME_MASK) == (key_word & VAR_NAME_MASK))
+        if ((pair_key(list.pairs, i) & VAR_NAME_MASK) == (key_word & VAR_NAME_MASK))
             return i;
     return -1;
 }
@@ -113,18 +112,18 @@ constexpr BuiltinMethodTable HASH_METHODS = {
 // A new Array of new Strings, the keys in pair order, each held by the array.
 ValueHandle hash_keys(const MethodCall& call)
 {
-    int32_t n = object_pairs(call.receiver).count;
+    int32_t n = current_pairs(call.receiver).count;
     uint8_t* items;
     StorageHandle storage = alloc_storage(4 * (n + 10), &items);
     ValueHandle array;
     uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
+    set_array_items(cell, storage);
+    set_array_capacity(cell, n + 10);
     OperandGuard result(array);  // a raise part way frees the strings made so far
     for (int32_t i = 0; i < n; i++) {
-        ValueHandle key = add_ref(make_key_string(pair_key(object_pairs(call.receiver), i)));
+        ValueHandle key = add_ref(make_key_string(pair_key(current_pairs(call.receiver).pairs, i)));
         store_u32(storage_ptr(storage) + 4 * i, key);
-        store_i32(cell_ptr(array) + 8, i + 1);
+        set_array_count(array, i + 1);
     }
     return result.take();
 }
@@ -135,13 +134,13 @@ ValueHandle hash_to_string(const MethodCall& call)
     char initial[TO_STRING_BUFFER];
     TextBuffer text(initial, sizeof initial);
     put_mark(text, '{');
-    for (int32_t i = 0; i < object_pairs(call.receiver).count; i++) {
-        ObjectPairs list = object_pairs(call.receiver);
+    for (int32_t i = 0; i < current_pairs(call.receiver).count; i++) {
+        ObjectPairs list = current_pairs(call.receiver);
         if (i > 0)
             put_mark(text, ',');
-        append_value_text(make_handle(TYPE_NAME, pair_key(list, i) & VAR_NAME_MASK), text, 1);
+        append_value_text(make_handle(TYPE_NAME, pair_key(list.pairs, i) & VAR_NAME_MASK), text, 1);
         put_mark(text, ':');
-        append_value_text(pair_value(list, i), text, 1);
+        append_value_text(pair_value(list.pairs, i), text, 1);
     }
     put_mark(text, '}');
     return make_string(text.text, text.position);
@@ -150,10 +149,10 @@ ValueHandle hash_to_string(const MethodCall& call)
 // Releases every value once and empties the list; capacity and storage stay.
 ValueHandle hash_clear(const MethodCall& call)
 {
-    ObjectPairs list = object_pairs(call.receiver);
-    store_u16(list.cell + 4, 0);
+    ObjectPairs list = current_pairs(call.receiver);
+    set_object_count(list.cell, 0);
     for (int32_t i = 0; i < list.count; i++)
-        release_value(pair_value(list, i));
+        release_value(pair_value(list.pairs, i));
     return VALUE_UNDEFINED;
 }
 
@@ -161,13 +160,13 @@ ValueHandle hash_clear(const MethodCall& call)
 ValueHandle hash_delete(const MethodCall& call)
 {
     uint32_t key = hash_key_word(call.args[0]);
-    ObjectPairs list = object_pairs(call.receiver);
+    ObjectPairs list = current_pairs(call.receiver);
     int32_t i = find_member_pair(list, key);
     if (i < 0)
         return VALUE_FALSE;
-    ValueHandle removed = pair_value(list, i);
+    ValueHandle removed = pair_value(list.pairs, i);
     std::memmove(list.pairs + 8 * i, list.pairs + 8 * (i + 1), static_cast<size_t>(8 * (list.count - i - 1)));
-    store_u16(list.cell + 4, static_cast<uint16_t>(list.count - 1));
+    set_object_count(list.cell, static_cast<uint16_t>(list.count - 1));
     release_value(removed);
     return VALUE_TRUE;
 }
@@ -176,15 +175,15 @@ ValueHandle hash_delete(const MethodCall& call)
 ValueHandle hash_get(const MethodCall& call)
 {
     uint32_t key = hash_key_word(call.args[0]);
-    ObjectPairs list = object_pairs(call.receiver);
+    ObjectPairs list = current_pairs(call.receiver);
     int32_t i = find_member_pair(list, key);
-    return i < 0 ? VALUE_UNDEFINED : pair_value(list, i);
+    return i < 0 ? VALUE_UNDEFINED : pair_value(list.pairs, i);
 }
 
 ValueHandle hash_has(const MethodCall& call)
 {
     uint32_t key = hash_key_word(call.args[0]);
-    return find_member_pair(object_pairs(call.receiver), key) < 0 ? VALUE_FALSE : VALUE_TRUE;
+    return find_member_pair(current_pairs(call.receiver), key) < 0 ? VALUE_FALSE : VALUE_TRUE;
 }
 
 // Replaces the member's value in its place, or appends the member (growing the list when
@@ -206,9 +205,9 @@ ValueHandle hash_set(const MethodCall& call)
 // Refuses what is not a Function of exactly three parameters without defaults.
 void check_for_each_function(ValueHandle function)
 {
-    if (value_type(function) != TYPE_FUNCTION || cell_ptr(function)[2] != FOR_EACH_PARAMETERS)
+    if (value_type(function) != TYPE_FUNCTION || function_parameter_count(function) != FOR_EACH_PARAMETERS)
         raise_eval_error(2430, "引数の個数不正");
-    const uint8_t* names = storage_ptr(load_u32(cell_ptr(function) + 8));
+    const uint8_t* names = storage_ptr(function_names(function));
     static constexpr int DEFAULT_ERRORS[FOR_EACH_PARAMETERS] = {2435, 2440, 2445};
     for (int32_t i = 0; i < FOR_EACH_PARAMETERS; i++)
         if (value_type(load_u32(names + 4 * i)) == TYPE_OPERATION)
@@ -227,10 +226,10 @@ ValueHandle hash_for_each(const MethodCall& call)
     ValueHandle this_value = call.argc > 1 ? call.args[1] : VALUE_UNDEFINED;
     KeepAlive function_hold(function);
     KeepAlive this_hold(this_value);
-    for (int32_t i = 0; i < object_pairs(call.receiver).count; i++) {
-        ObjectPairs list = object_pairs(call.receiver);
-        ValueHandle key = make_key_string(pair_key(list, i));  // may raise: nothing held yet
-        ValueHandle args[FOR_EACH_PARAMETERS] = {add_ref(pair_value(list, i)), add_ref(key), add_ref(call.receiver)};
+    for (int32_t i = 0; i < current_pairs(call.receiver).count; i++) {
+        ObjectPairs list = current_pairs(call.receiver);
+        ValueHandle key = make_key_string(pair_key(list.pairs, i));  // may raise: nothing held yet
+        ValueHandle args[FOR_EACH_PARAMETERS] = {add_ref(pair_value(list.pairs, i)), add_ref(key), add_ref(call.receiver)};
         free_if_unreferenced(call_script_method(function, args, FOR_EACH_PARAMETERS, this_value));
     }
     return VALUE_UNDEFINED;
@@ -254,10 +253,10 @@ ValueHandle call_hash_method(ValueHandle receiver, uint32_t method_id, const cha
                              const ValueHandle* args, int32_t argc)
 {
     KeepAlive receiver_hold(receiver);
-    ObjectPairs list = object_pairs(receiver);
+    ObjectPairs list = current_pairs(receiver);
     int32_t i = find_member_pair(list, method_id);
-    if (i >= 0 && value_type(pair_value(list, i)) == TYPE_FUNCTION)
-        return call_function_value(pair_value(list, i), args, argc, receiver);
+    if (i >= 0 && value_type(pair_value(list.pairs, i)) == TYPE_FUNCTION)
+        return call_function_value(pair_value(list.pairs, i), args, argc, receiver);
     int32_t column = check_method_call(HASH_METHODS, method_name, argc);
     MethodCall call{receiver, cell_ptr(receiver), args, argc, method_id};
     return HASH_HANDLERS[column](call);

@@ -7,6 +7,7 @@
 
 #include "builtins/builtin_tables.h"
 #include "builtins/number_parsing.h"
+#include "engine/values/cell_layouts.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "builtins/builtin_tables.h"
 #include "builtins/utf16_text.h"
 #include "builtins/utf8_chars.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/operand_guard.h"
 #include "engine/values/value_text.h"
@@ -426,7 +427,7 @@ ValueHandle apply_trim(const MethodCall& call, TrimSpan (*scan)(const StringText
     char* text = string_text(call.receiver);
     std::memmove(text, text + span.start, static_cast<size_t>(length));
     text[length] = 0;
-    store_i32(cell_ptr(call.receiver) + 12, length);
+    set_string_length(call.receiver, length);
     return call.receiver;
 }
 ValueHandle string_trim(const MethodCall& call) { return apply_trim(call, scan_trim_both); }

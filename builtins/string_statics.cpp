@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "builtins/builtin_tables.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "host/text_builder.h"
 

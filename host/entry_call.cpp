@@ -3,6 +3,7 @@
 #include "host/entry_call.h"
 
 #include "engine/compile/declarations.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/compile/precedence.h"
 #include "engine/values/snippet.h"
@@ -45,7 +46,7 @@ void compile_top_call(char* text, ValueHandle* out)
             raise_parse_error(1730, "TOP関数のフォーマット不正 '%s'", make_snippet(text, 120));
         }
     }
-    if (n != 1 || value_type(operands[0]) != TYPE_OPERATION || cell_ptr(operands[0])[3] != CALL_OPCODE)
+    if (n != 1 || value_type(operands[0]) != TYPE_OPERATION || operation_opcode(operands[0]) != CALL_OPCODE)
         raise_eval_error(1725, "TOP関数のステートメント不正");
     *out = add_ref(operands[0]);
 }

@@ -13,6 +13,7 @@
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/regexp/regexp_source.h"
 #include "builtins/utf16_text.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"
@@ -108,7 +109,7 @@ private:
     int32_t count_;
 };
 
-uint8_t* last_index_field(ValueHandle regexp) { return regexp_record(regexp) + REGEXP_LAST_INDEX; }
+uint8_t* last_index_field(ValueHandle regexp) { return regexp_record(regexp) + REGEXP_LAST_INDEX_AT; }
 
 // One search of exec or test. Returns the match end and sets *start, or -1; sets lastIndex
 // by the rules of options g and y. units is the unfolded subject, kept for the texts.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/compile/character_classes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/number_conversion.h"
@@ -66,9 +67,9 @@ ValueHandle make_array_literal(const std::vector<ValueHandle>& elements)
         store_u32(items + 4 * i, elements[i]);  // each already holds its reference
     ValueHandle array;
     uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 8, n);
-    store_i32(cell + 12, n + 10);
+    set_array_items(cell, storage);
+    set_array_count(cell, n);
+    set_array_capacity(cell, n + 10);
     return array;
 }
 
@@ -83,9 +84,9 @@ ValueHandle make_object_literal(const std::vector<uint32_t>& pairs)
         store_u32(records + 4 * i, pairs[i]);  // each value already holds its reference
     ValueHandle object;
     uint8_t* cell = alloc_cell(TYPE_OBJECT, &object, 0);
-    store_u16(cell + 4, static_cast<uint16_t>(n));
-    store_u16(cell + 6, static_cast<uint16_t>(n + 10));
-    store_u32(cell + 8, storage);
+    set_object_count(cell, static_cast<uint16_t>(n));
+    set_object_capacity(cell, static_cast<uint16_t>(n + 10));
+    set_object_pairs(cell, storage);
     return object;
 }
 
@@ -128,7 +129,7 @@ char* read_string_literal(char* cursor, char quote, ValueHandle* out)
     }
     *out = make_string(buffer.text(), buffer.used());
     if (quote == '`')
-        store_u16(cell_ptr(*out) + 2, STRING_TEMPLATE_FLAG);
+        set_string_flags(*out, STRING_TEMPLATE_FLAG);
     return p + 1;
 }
 

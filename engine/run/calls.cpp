@@ -11,6 +11,7 @@
 #include "engine/run/builtin_method_table.h"
 #include "engine/run/calls.h"
 #include "engine/run/completion.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
@@ -285,10 +286,10 @@ ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bo
     check_stack_depth();
     ValueHold hold(function);  // the body runs from the cell even when its variable is reassigned
     const uint8_t* cell = cell_ptr(function);
-    int32_t p = cell[2];
-    int32_t l = cell[3];
-    ValueHandle body = load_u32(cell + 4);
-    StorageHandle names = load_u32(cell + 8);
+    int32_t p = function_parameter_count(cell);
+    int32_t l = function_local_count(cell);
+    ValueHandle body = function_body(cell);
+    StorageHandle names = function_names(cell);
     int32_t base = saved.locals_top + 1;
     int32_t first_parameter = base + (has_this ? 1 : 0);
     reserve_locals(p + l + 1);
@@ -348,7 +349,7 @@ ValueHandle call_with_arguments(ValueHandle function, ValueHandle* args, int32_t
                                 ValueHandle this_value)
 {
     ScopeState saved = save_scope_state();
-    int32_t p = cell_ptr(function)[2];
+    int32_t p = function_parameter_count(function);
     int32_t pushed = argc < p ? argc : p;
     try {
         reserve_locals(pushed + 2);
@@ -383,7 +384,7 @@ ValueHandle call_function(uint8_t* op)
     CreateOnAssignScope no_create(0);  // a call inside an assignment's target creates nothing
     ValueHandle callee = operation_operand(op, 0);
     ArgumentList arguments{operation_operand(op, 1)};
-    if (value_type(callee) == TYPE_OPERATION && cell_ptr(callee)[3] == MEMBER_OPCODE)
+    if (value_type(callee) == TYPE_OPERATION && operation_opcode(callee) == MEMBER_OPCODE)
         return call_method(cell_ptr(callee), arguments);
     int32_t argc = arguments.count();
     switch (callee) {
@@ -407,7 +408,7 @@ ValueHandle call_function(uint8_t* op)
         raise_eval_error(2155, "関数不正(%s), %d", name.c_str(), value_type(function));
     }
     ValueHold function_hold(function);
-    int32_t p = cell_ptr(function)[2];
+    int32_t p = function_parameter_count(function);
     ArgumentStaging staging;
     for (int32_t i = 0; i < p && i < argc; i++)
         staging.stage(evaluate(arguments.operand(i)));

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/run/completion.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/handle_list.h"

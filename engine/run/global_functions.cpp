@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builtins/number_parsing.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/global_functions.h"
@@ -50,8 +51,8 @@ ValueHandle make_array_of_copies(const ValueHandle* operands, int32_t n)
     StorageHandle storage = alloc_storage(4 * (n + 10), &items);
     ValueHandle array;
     uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
+    set_array_items(cell, storage);
+    set_array_capacity(cell, n + 10);
     OperandGuard result(array);  // a raise part way frees the copies stored so far
     for (int32_t i = 0; i < n; i++) {
         OperandGuard value(evaluate(operands[i]));
@@ -60,7 +61,7 @@ ValueHandle make_array_of_copies(const ValueHandle* operands, int32_t n)
         if (type != TYPE_ERROR && type != TYPE_REGEXP)
             add_ref(copy);  // a shared error or RegExp already carries the array's reference
         store_u32(storage_ptr(storage) + 4 * i, copy);
-        store_i32(cell_ptr(array) + 8, i + 1);
+        set_array_count(array, i + 1);
     }
     return result.take();
 }

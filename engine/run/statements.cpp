@@ -4,6 +4,7 @@
 
 #include "engine/run/comparison_operators.h"
 #include "engine/run/completion.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
@@ -138,10 +139,10 @@ void run_statement(ValueHandle statement)
 {
     if (value_type(statement) == TYPE_OPERATION) {
         uint8_t* op = cell_ptr(statement);
-        int opcode = op[3];
+        int opcode = operation_opcode(op);
         if (opcode >= BREAK_OPCODE && opcode <= RETURN_OPCODE) {
-            running_module = op[1] & 0x7F;
-            running_position = load_u32(op + 12) & 0x7FFFFFFF;
+            running_module = operation_module(op);
+            running_position = operation_position(op);
             complete_with_signal(op, opcode);
             return;
         }
@@ -201,13 +202,13 @@ ValueHandle run_block(uint8_t* op)
     block_depth++;
     block_base = locals.top + 1;
     int32_t n = operation_count(op);
-    if (op[2] > 2) {
-        StorageHandle list = load_u32(op + 4);
+    if (operation_count_byte(op) > 2) {
+        StorageHandle list = operation_operand_list(op);
         for (int32_t i = 0; i < n && pending_signal == 0; i++)
             run_statement(load_u32(storage_ptr(list) + 4 * i));
     } else {
         for (int32_t i = 0; i < n && pending_signal == 0; i++)
-            run_statement(load_u32(op + 4 + 4 * i));
+            run_statement(operation_operand(op, i));
     }
     pop_locals_to(block_base);
     block_base = saved_base;
@@ -224,7 +225,7 @@ ValueHandle run_var(uint8_t* op)
         ValueHandle value = VALUE_UNDEFINED;
         if (value_type(operand) == TYPE_NAME) {
             name = operand & VAR_NAME_MASK;
-        } else if (value_type(operand) == TYPE_OPERATION && cell_ptr(operand)[3] == ASSIGN_OPCODE) {
+        } else if (value_type(operand) == TYPE_OPERATION && operation_opcode(operand) == ASSIGN_OPCODE) {
             uint8_t* assign = cell_ptr(operand);
             name = operation_operand(assign, 0) & VAR_NAME_MASK;
             value = add_ref(evaluate(operation_operand(assign, 1)));

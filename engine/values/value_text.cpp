@@ -7,6 +7,7 @@
 
 #include "builtins/date_text.h"
 #include "builtins/regexp/regexp_source.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/number_conversion.h"
@@ -166,7 +167,7 @@ __attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuffer&
     }
     case TYPE_OPERATION:
         if (form.plain)
-            put_text(buffer, scratch, std::snprintf(scratch, sizeof scratch, "operation_index: %d", cell_ptr(value)[3]));
+            put_text(buffer, scratch, std::snprintf(scratch, sizeof scratch, "operation_index: %d", operation_opcode(value)));
         else
             put_text(buffer, "Operation", 9);
         return;
@@ -178,8 +179,8 @@ __attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuffer&
 void append_array_text(ValueHandle array, TextBuffer& buffer, TextForm element_form, int depth)
 {
     const uint8_t* cell = cell_ptr(array);
-    StorageHandle list = load_u32(cell + 4);
-    int32_t count = load_i32(cell + 8);
+    StorageHandle list = array_items(cell);
+    int32_t count = array_count(cell);
     put_char(buffer, '[');
     for (int32_t i = 0; i < count; i++) {
         if (i > 0)
@@ -192,16 +193,16 @@ void append_array_text(ValueHandle array, TextBuffer& buffer, TextForm element_f
 void append_keyed_text(ValueHandle keyed, TextBuffer& buffer, TextForm value_form, int depth)
 {
     const uint8_t* cell = cell_ptr(keyed);
-    StorageHandle pairs = load_u32(cell + 4);
-    int32_t count = load_i32(cell + 8);
+    StorageHandle pairs = keyed_pairs(cell);
+    int32_t count = keyed_count(cell);
     put_char(buffer, '[');
     for (int32_t i = 0; i < count; i++) {
         const uint8_t* pair = storage_ptr(pairs) + 8 * i;
         if (i > 0)
             put_char(buffer, ',');
-        append_key_text(load_u32(pair), buffer);
+        append_key_text(pair_key(pair, 0), buffer);
         put_char(buffer, ':');
-        append_text(load_u32(pair + 4), buffer, value_form, depth + 1);
+        append_text(pair_value(pair, 0), buffer, value_form, depth + 1);
     }
     put_char(buffer, ']');
 }
@@ -210,8 +211,8 @@ void append_keyed_text(ValueHandle keyed, TextBuffer& buffer, TextForm value_for
 void append_object_text(ValueHandle object, TextBuffer& buffer, bool plain, TextForm value_form, int depth)
 {
     const uint8_t* cell = cell_ptr(object);
-    int32_t count = load_u16(cell + 4);
-    StorageHandle pairs = load_u32(cell + 8);
+    int32_t count = object_count(cell);
+    StorageHandle pairs = object_pairs(cell);
     put_char(buffer, '{');
     for (int32_t i = 0; i < count; i++) {
         const uint8_t* pair = storage_ptr(pairs) + 8 * i;
@@ -219,12 +220,12 @@ void append_object_text(ValueHandle object, TextBuffer& buffer, bool plain, Text
             put_char(buffer, ',');
         if (!plain)
             put_char(buffer, '\'');
-        append_key_text(load_u32(pair), buffer);
+        append_key_text(pair_key(pair, 0), buffer);
         if (plain)
             put_char(buffer, ':');
         else
             put_text(buffer, "':", 2);
-        append_text(load_u32(pair + 4), buffer, value_form, depth + 1);
+        append_text(pair_value(pair, 0), buffer, value_form, depth + 1);
     }
     put_char(buffer, '}');
 }
@@ -272,7 +273,7 @@ int64_t plain_text_length(ValueHandle value)
         return write_double_text(double_value(value), scratch);
     }
     case TYPE_OPERATION:
-        return std::snprintf(nullptr, 0, "operation_index: %d", cell_ptr(value)[3]);
+        return std::snprintf(nullptr, 0, "operation_index: %d", operation_opcode(value));
     default:
         return 0;  // no text of its own yet: it raises
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "builtins/array_building.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"

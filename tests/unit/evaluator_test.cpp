@@ -10,6 +10,7 @@
 #include "engine/run/evaluator.h"
 #include "engine/run/scopes.h"
 #include "engine/run/value_place.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/value_text.h"
 #include "tests/unit/compiler_fixture.h"
 
@@ -70,7 +71,7 @@ protected:
 ValueHandle raise_of(int opcode)
 {
     uint8_t cell[16] = {};
-    cell[3] = static_cast<uint8_t>(opcode);
+    set_operation_opcode(cell, static_cast<uint8_t>(opcode));
     ScriptJump jump = expect_jump([&] { OPCODE_HANDLERS[opcode - OPCODE_FIRST](cell); });
     return jump.value;
 }

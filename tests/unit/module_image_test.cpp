@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/run/evaluator.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/global_variables.h"
 #include "engine/run/scopes.h"
 #include "host/module_image.h"
@@ -77,19 +78,22 @@ Bytes names_payload()
 std::vector<Bytes> sample_sections(uint32_t opcode = 118, int32_t string_length = 2)
 {
     uint8_t cells[48] = {};
-    cells[0] = 0x19;
-    store_u32(cells + 4, 0);  // page 0, word 0
-    store_i32(cells + 8, string_length + 8);
-    store_i32(cells + 12, string_length);
-    cells[16] = 0x12;
-    store_i32(cells + 20, 42);
-    cells[32] = 0x1D;
-    cells[33] = 0x80;
-    cells[34] = 2;
-    cells[35] = static_cast<uint8_t>(opcode);
-    store_u32(cells + 36, 53);           // the name greeting
-    store_u32(cells + 40, 0x02000001);   // the integer cell
-    store_u32(cells + 44, 3);
+    uint8_t* text = cells;
+    uint8_t* integer = cells + 16;
+    uint8_t* add = cells + 32;
+    text[0] = 0x19;
+    set_string_storage(text, 0);  // page 0, word 0
+    set_string_capacity(text, string_length + 8);
+    set_string_length(text, string_length);
+    integer[0] = 0x12;
+    set_integer_value(integer, 42);
+    add[0] = 0x1D;
+    set_operation_module_byte(add, 0x80);
+    set_operation_count_byte(add, 2);
+    set_operation_opcode(add, static_cast<uint8_t>(opcode));
+    set_operation_first(add, 53);           // the name greeting
+    set_operation_second(add, 0x02000001);  // the integer cell
+    set_operation_position_word(add, 3);
     Bytes cell_bytes, words, used;
     cell_bytes.raw(cells, sizeof cells);
     words.raw("hi\0\0", 4).u32(0);
@@ -168,7 +172,7 @@ TEST_F(ModuleImage, FirstImageReplacesTheNameTableAndKeepsItsIds)
     const uint8_t* op = cell_ptr(code.items[1]);
     EXPECT_EQ(operation_operand(op, 0), 53u);
     EXPECT_EQ(integer_value(operation_operand(op, 1)), 42);
-    EXPECT_EQ(op[1], 0x80);  // module 0, stop bit kept
+    EXPECT_EQ(operation_module_byte(op), 0x80);  // module 0, stop bit kept
     EXPECT_EQ(make_integer(1), 0x02000003u);  // the next cell follows the image's cells
 }
 
@@ -189,7 +193,7 @@ TEST_F(ModuleImage, ImageAfterOtherCodeIsRelocatedAndItsNamesMerged)
     EXPECT_EQ(code.items[0], 0x09000200u);
     EXPECT_STREQ(string_text(code.items[0]), "hi");
     const uint8_t* op = cell_ptr(code.items[1]);
-    EXPECT_EQ(op[1], 0x84);
+    EXPECT_EQ(operation_module_byte(op), 0x84);
     EXPECT_EQ(operation_operand(op, 0), greeting);
     EXPECT_EQ(operation_operand(op, 1), 0x02000201u);
     EXPECT_EQ(integer_value(operation_operand(op, 1)), 42);
@@ -232,17 +236,18 @@ std::vector<uint8_t> operation_image(uint8_t opcode, std::vector<uint32_t> opera
                                      uint32_t ops_at = 0)
 {
     uint8_t cells[32] = {};
+    uint8_t* operation = cells + 16;
     cells[0] = 0x12;
-    store_i32(cells + 4, 42);
-    cells[16] = 0x1D;
-    cells[17] = 0x80;
-    cells[18] = static_cast<uint8_t>(operands.size());
-    cells[19] = opcode;
+    set_integer_value(cells, 42);
+    operation[0] = 0x1D;
+    set_operation_module_byte(operation, 0x80);
+    set_operation_count_byte(operation, static_cast<uint8_t>(operands.size()));
+    set_operation_opcode(operation, opcode);
     if (operands.size() > 2) {
-        store_u32(cells + 20, ops_at);
+        set_operation_operand_list(operation, ops_at);
     } else {
         for (size_t i = 0; i < operands.size(); i++)
-            store_u32(cells + 20 + 4 * i, operands[i]);
+            store_u32(operation + OPERATION_FIRST_AT + 4 * i, operands[i]);
     }
     Bytes cell_bytes, w;
     cell_bytes.raw(cells, sizeof cells);
@@ -378,7 +383,7 @@ public:
     int32_t find_cell(int type, int opcode = -1, int n = 0)
     {
         for (int32_t i = 0; i < cells; i++)
-            if (cell(i)[0] != FREE_CELL_BYTE && (cell(i)[0] & 15) == type && (opcode < 0 || cell(i)[3] == opcode) && n-- == 0)
+            if (cell(i)[0] != FREE_CELL_BYTE && (cell(i)[0] & 15) == type && (opcode < 0 || operation_opcode(cell(i)) == opcode) && n-- == 0)
                 return i;
         ADD_FAILURE() << "no such cell";
         return 0;
@@ -413,26 +418,26 @@ TEST_F(WrittenImage, CodeThatReachesItselfIsRefused)
         {"an operand that is its own Operation", "var x = 1 + 2;",
          [](WrittenImage& t) {
              int32_t add = t.find_cell(TYPE_OPERATION, 118);
-             store_u32(t.cell(add) + 4, t.handle_of(add));
+             set_operation_first(t.cell(add), t.handle_of(add));
          }},
         {"an inner Operation naming the outer one", "var x = (1 + 2) * 3;",
          [](WrittenImage& t) {
-             store_u32(t.cell(t.find_cell(TYPE_OPERATION, 118)) + 8, t.handle_of(t.find_cell(TYPE_OPERATION, 120)));
+             set_operation_second(t.cell(t.find_cell(TYPE_OPERATION, 118)), t.handle_of(t.find_cell(TYPE_OPERATION, 120)));
          }},
         {"a call argument naming its call", "var x = f(1, 2);",
          [](WrittenImage& t) {
              int32_t call = t.find_cell(TYPE_OPERATION, 160);
-             store_u32(t.storage(load_u32(t.cell(call) + 8)) + 4, t.handle_of(call));
+             store_u32(t.storage(operation_second(t.cell(call))) + 4, t.handle_of(call));
          }},
         {"a function body naming its function", "function f() { return 1; }",
          [](WrittenImage& t) {
              int32_t ret = t.find_cell(TYPE_OPERATION, 158);
-             store_u32(t.cell(ret) + 4, t.handle_of(t.find_cell(TYPE_FUNCTION)));
+             set_operation_first(t.cell(ret), t.handle_of(t.find_cell(TYPE_FUNCTION)));
          }},
         {"an Array literal holding itself", "var a = [1, 2];",
          [](WrittenImage& t) {
              int32_t array = t.find_cell(TYPE_ARRAY);
-             store_u32(t.storage(load_u32(t.cell(array) + 4)), t.handle_of(array));
+             store_u32(t.storage(array_items(t.cell(array))), t.handle_of(array));
          }},
     };
     for (const auto& c : cases) {
@@ -464,12 +469,12 @@ TEST_F(WrittenImage, StringTextEndsInsideItsStorage)
 {
     write("var s = \"abc\";");
     uint8_t* c = cell(find_cell(TYPE_STRING));
-    uint8_t* text = storage(load_u32(c + 4));
+    uint8_t* text = storage(string_storage(c));
     ASSERT_EQ(std::string(reinterpret_cast<char*>(text)), "abc");
     text[3] = 'd';  // the zero byte after the text
     expect_refused("a text without its zero byte");
     write("var s = \"abc\";");
-    store_i32(cell(find_cell(TYPE_STRING)) + 12, 40000);
+    set_string_length(cell(find_cell(TYPE_STRING)), 40000);
     expect_refused("a length past the pages");
 }
 
@@ -483,30 +488,30 @@ TEST_F(WrittenImage, NamesAndStorageAreTheImagesOwn)
         std::function<void(WrittenImage&)> change;
     } cases[] = {
         {"a variable name past the name table", "x = 1;",
-         [](WrittenImage& t) { store_u32(t.cell(t.find_cell(TYPE_OPERATION, 123)) + 4, 5000); }},
+         [](WrittenImage& t) { set_operation_first(t.cell(t.find_cell(TYPE_OPERATION, 123)), 5000); }},
         {"an object's class name past the name table", "var o = {a: 1};",
-         [](WrittenImage& t) { store_u32(t.cell(t.find_cell(TYPE_OBJECT)) + 12, 5000); }},
+         [](WrittenImage& t) { set_object_class_name(t.cell(t.find_cell(TYPE_OBJECT)), 5000); }},
         {"a member key past the name table", "var o = {a: 1};",
-         [](WrittenImage& t) { store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_OBJECT)) + 8)), 5000); }},
+         [](WrittenImage& t) { set_pair_key(t.storage(object_pairs(t.cell(t.find_cell(TYPE_OBJECT)))), 0, 5000); }},
         {"a parameter that is a cell", "function f(a) { var b; return a; }",
          [](WrittenImage& t) {
-             store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_FUNCTION)) + 8)), t.handle_of(t.find_cell(TYPE_OPERATION, 158)));
+             store_u32(t.storage(function_names(t.cell(t.find_cell(TYPE_FUNCTION)))), t.handle_of(t.find_cell(TYPE_OPERATION, 158)));
          }},
         {"a hoisted local past the name table", "function f(a) { var b; return a; }",
-         [](WrittenImage& t) { store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_FUNCTION)) + 8)) + 4, 5000); }},
+         [](WrittenImage& t) { store_u32(t.storage(function_names(t.cell(t.find_cell(TYPE_FUNCTION)))) + 4, 5000); }},
         {"a default that is no `=` node", "function f(a = 1) { return a; }",
          [](WrittenImage& t) {
              uint8_t* function = t.cell(t.find_cell(TYPE_FUNCTION));
-             uint32_t entry = load_u32(t.storage(load_u32(function + 8)));
-             t.cell(static_cast<int32_t>(entry & 0xFF))[3] = 118;
+             uint32_t entry = load_u32(t.storage(function_names(function)));
+             set_operation_opcode(t.cell(static_cast<int32_t>(entry & 0xFF)), 118);
          }},
         {"two Arrays growing into one storage", "var a = [1], b = [2];",
          [](WrittenImage& t) {
-             store_u32(t.cell(t.find_cell(TYPE_ARRAY, -1, 1)) + 4, load_u32(t.cell(t.find_cell(TYPE_ARRAY)) + 4));
+             set_array_items(t.cell(t.find_cell(TYPE_ARRAY, -1, 1)), array_items(t.cell(t.find_cell(TYPE_ARRAY))));
          }},
         {"an Array growing into an argument list", "var a = [1]; f(1, 2);",
          [](WrittenImage& t) {
-             store_u32(t.cell(t.find_cell(TYPE_ARRAY)) + 4, load_u32(t.cell(t.find_cell(TYPE_OPERATION, 160)) + 8));
+             set_array_items(t.cell(t.find_cell(TYPE_ARRAY)), operation_second(t.cell(t.find_cell(TYPE_OPERATION, 160))));
          }},
     };
     for (const auto& c : cases) {

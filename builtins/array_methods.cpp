@@ -107,26 +107,19 @@ constexpr int32_t INDEX_KEY_LIMIT = 0xFFFFFF;               // index keys hold 2
 constexpr int32_t JOIN_BUFFER_BYTES = buffer_size(12288, 32);
 constexpr int32_t JOIN_GROWTH = buffer_size(10244, 16);
 
-// Arrays and keyed arrays keep their storage at 4, the count at 8 and the capacity at 12.
-StorageHandle list_storage(ValueHandle list) { return load_u32(cell_ptr(list) + 4); }
-int32_t list_count(ValueHandle list) { return load_i32(cell_ptr(list) + 8); }
-int32_t list_capacity(ValueHandle list) { return load_i32(cell_ptr(list) + 12); }
-uint8_t* list_items(ValueHandle list) { return storage_ptr(list_storage(list)); }
-void set_list_count(ValueHandle list, int32_t n) { store_i32(cell_ptr(list) + 8, n); }
-
 // The element accessor the shared cores read: element i of a dense array, whose index is i,
 // or the value of pair i of a keyed array, whose index is its key number (a name key's id).
 struct ElementList {
     const uint8_t* items;
     int32_t count;
     bool keyed;
-    ValueHandle value(int32_t i) const { return keyed ? load_u32(items + 8 * i + 4) : load_u32(items + 4 * i); }
-    int64_t index(int32_t i) const { return keyed ? load_u32(items + 8 * i) & 0xFFFFFF : i; }
+    ValueHandle value(int32_t i) const { return keyed ? pair_value(items, i) : load_u32(items + 4 * i); }
+    int64_t index(int32_t i) const { return keyed ? pair_key(items, i) & 0xFFFFFF : i; }
 };
 
 ElementList element_list(ValueHandle list)
 {
-    return {list_items(list), list_count(list), value_type(list) == TYPE_KEYED};
+    return {array_item_words(list), array_count(list), value_type(list) == TYPE_KEYED};
 }
 
 // A new dense array being filled: a temporary with room for n elements and ten more, freed
@@ -139,10 +132,10 @@ public:
             raise_no_memory();
         int32_t capacity = static_cast<int32_t>(n) + LIST_SLACK;
         uint8_t* cell = alloc_cell(TYPE_ARRAY, &handle_, 0);
-        store_i32(cell + 12, capacity);
+        set_array_capacity(cell, capacity);
         try {
             uint8_t* items;
-            store_u32(cell_ptr(handle_) + 4, alloc_storage(4 * capacity, &items));
+            set_array_items(handle_, alloc_storage(4 * capacity, &items));
         } catch (...) {
             free_cell(handle_);
             throw;
@@ -158,12 +151,12 @@ public:
     // Appends a value whose reference the array takes over.
     void append(ValueHandle value)
     {
-        int32_t n = list_count(handle_);
-        store_u32(list_items(handle_) + 4 * n, value);
-        set_list_count(handle_, n + 1);
+        int32_t n = array_count(handle_);
+        store_u32(array_item_words(handle_) + 4 * n, value);
+        set_array_count(handle_, n + 1);
     }
-    uint8_t* items() { return list_items(handle_); }
-    void set_count(int32_t n) { set_list_count(handle_, n); }
+    uint8_t* items() { return array_item_words(handle_); }
+    void set_count(int32_t n) { set_array_count(handle_, n); }
     ValueHandle finish()
     {
         ValueHandle handle = handle_;
@@ -191,17 +184,17 @@ uint8_t* reserve_items(ValueHandle list, int64_t needed, int32_t item_bytes)
 {
     if (needed > ITEM_LIMIT)
         raise_no_memory();
-    if (needed <= list_capacity(list))
-        return list_items(list);
+    if (needed <= array_capacity(list))
+        return array_item_words(list);
     int32_t capacity = static_cast<int32_t>(needed) + LIST_SLACK;
     uint8_t* items;
     StorageHandle storage = alloc_storage(capacity * item_bytes, &items);
-    StorageHandle old = list_storage(list);
-    std::memcpy(items, storage_ptr(old), static_cast<size_t>(list_count(list)) * item_bytes);
+    StorageHandle old = array_items(list);
+    std::memcpy(items, storage_ptr(old), static_cast<size_t>(array_count(list)) * item_bytes);
     free_storage(old);
     uint8_t* cell = cell_ptr(list);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, capacity);
+    set_array_items(cell, storage);
+    set_array_capacity(cell, capacity);
     return items;
 }
 
@@ -281,7 +274,7 @@ int64_t search_array_backward(ElementList list, ValueHandle wanted, int64_t limi
 // keyed ones), each with a reference.
 ValueHandle concat_arrays(ValueHandle receiver, const MethodCall& call)
 {
-    int64_t total = list_count(receiver);
+    int64_t total = array_count(receiver);
     for (int32_t a = 0; a < call.argc; a++) {
         int type = value_type(call.args[a]);
         if (type != TYPE_ARRAY && type != TYPE_KEYED)
@@ -362,7 +355,7 @@ ValueHandle keyed_array_concat(const MethodCall& call) { return concat_arrays(ca
 
 ValueHandle array_keys(const MethodCall& call)
 {
-    int32_t n = list_count(call.receiver);
+    int32_t n = array_count(call.receiver);
     NewArray result(n);
     for (int32_t i = 0; i < n; i++)
         result.append(add_ref(make_integer(i)));
@@ -372,10 +365,10 @@ ValueHandle array_keys(const MethodCall& call)
 // Integer keys become Integers, name keys stand as the names themselves.
 ValueHandle keyed_array_keys(const MethodCall& call)
 {
-    int32_t n = list_count(call.receiver);
+    int32_t n = array_count(call.receiver);
     NewArray result(n);
     for (int32_t i = 0; i < n; i++) {
-        uint32_t key = load_u32(list_items(call.receiver) + 8 * i);
+        uint32_t key = pair_key(array_item_words(call.receiver), i);
         result.append(value_type(key) == TYPE_INDEX_KEY ? add_ref(make_integer(key & 0xFFFFFF)) : key);
     }
     return result.finish();
@@ -383,8 +376,8 @@ ValueHandle keyed_array_keys(const MethodCall& call)
 
 ValueHandle array_reverse(const MethodCall& call)
 {
-    uint8_t* items = list_items(call.receiver);
-    int32_t n = list_count(call.receiver);
+    uint8_t* items = array_item_words(call.receiver);
+    int32_t n = array_count(call.receiver);
     for (int32_t i = 0; i < n / 2; i++) {
         uint32_t first = load_u32(items + 4 * i);
         store_u32(items + 4 * i, load_u32(items + 4 * (n - 1 - i)));
@@ -433,31 +426,31 @@ ValueHandle keyed_array_join(const MethodCall& call) { return join_receiver(call
 
 ValueHandle array_pop(const MethodCall& call)
 {
-    int32_t n = list_count(call.receiver);
+    int32_t n = array_count(call.receiver);
     if (n == 0)
         return VALUE_UNDEFINED;
-    ValueHandle value = load_u32(list_items(call.receiver) + 4 * (n - 1));
-    set_list_count(call.receiver, n - 1);
+    ValueHandle value = load_u32(array_item_words(call.receiver) + 4 * (n - 1));
+    set_array_count(call.receiver, n - 1);
     return hand_out_element(value);
 }
 
 ValueHandle keyed_array_pop(const MethodCall& call)
 {
-    int32_t n = list_count(call.receiver);
+    int32_t n = array_count(call.receiver);
     if (n == 0)
         return VALUE_UNDEFINED;
-    ValueHandle value = load_u32(list_items(call.receiver) + 8 * (n - 1) + 4);
-    set_list_count(call.receiver, n - 1);
+    ValueHandle value = pair_value(array_item_words(call.receiver), n - 1);
+    set_array_count(call.receiver, n - 1);
     return hand_out_element(value);
 }
 
 ValueHandle array_push(const MethodCall& call)
 {
-    int32_t n = list_count(call.receiver);
+    int32_t n = array_count(call.receiver);
     uint8_t* items = reserve_items(call.receiver, static_cast<int64_t>(n) + call.argc, 4);
     for (int32_t i = 0; i < call.argc; i++)
         store_u32(items + 4 * (n + i), add_ref(call.args[i]));
-    set_list_count(call.receiver, n + call.argc);
+    set_array_count(call.receiver, n + call.argc);
     return make_integer(n + call.argc);
 }
 
@@ -470,21 +463,21 @@ ValueHandle keyed_array_push(const MethodCall& call)
         raise_eval_error(ERR_INDEX_OUT_OF_RANGE);
     uint8_t* pairs = reserve_items(call.receiver, static_cast<int64_t>(list.count) + call.argc, 8);
     for (int32_t i = 0; i < call.argc; i++) {
-        store_u32(pairs + 8 * (list.count + i), make_index_key(static_cast<uint32_t>(first_key + i)));
-        store_u32(pairs + 8 * (list.count + i) + 4, add_ref(call.args[i]));
+        set_pair_key(pairs, list.count + i, make_index_key(static_cast<uint32_t>(first_key + i)));
+        set_pair_value(pairs, list.count + i, add_ref(call.args[i]));
     }
-    set_list_count(call.receiver, list.count + call.argc);
+    set_array_count(call.receiver, list.count + call.argc);
     return make_integer(list.count + call.argc);
 }
 
 ValueHandle array_slice(const MethodCall& call)
 {
-    int32_t n = list_count(call.receiver);
+    int32_t n = array_count(call.receiver);
     int32_t begin = call.argc > 0 ? position_argument(call.args[0], n) : 0;
     int32_t end = call.argc > 1 ? position_argument(call.args[1], n) : n;
     NewArray result(end > begin ? end - begin : 0);
     for (int32_t i = begin; i < end; i++)
-        result.append(shallow_copy_value(load_u32(list_items(call.receiver) + 4 * i)));
+        result.append(shallow_copy_value(load_u32(array_item_words(call.receiver) + 4 * i)));
     return result.finish();
 }
 
@@ -494,26 +487,26 @@ ValueHandle keyed_array_to_string(const MethodCall& call) { return list_text(cal
 
 ValueHandle array_shift(const MethodCall& call)
 {
-    int32_t n = list_count(call.receiver);
+    int32_t n = array_count(call.receiver);
     if (n == 0)
         return VALUE_UNDEFINED;
-    uint8_t* items = list_items(call.receiver);
+    uint8_t* items = array_item_words(call.receiver);
     ValueHandle value = load_u32(items);
     std::memmove(items, items + 4, 4 * static_cast<size_t>(n - 1));
-    set_list_count(call.receiver, n - 1);
+    set_array_count(call.receiver, n - 1);
     return hand_out_element(value);
 }
 
 // The remaining pairs keep their keys.
 ValueHandle keyed_array_shift(const MethodCall& call)
 {
-    int32_t n = list_count(call.receiver);
+    int32_t n = array_count(call.receiver);
     if (n == 0)
         return VALUE_UNDEFINED;
-    uint8_t* pairs = list_items(call.receiver);
-    ValueHandle value = load_u32(pairs + 4);
+    uint8_t* pairs = array_item_words(call.receiver);
+    ValueHandle value = pair_value(pairs, 0);
     std::memmove(pairs, pairs + 8, 8 * static_cast<size_t>(n - 1));
-    set_list_count(call.receiver, n - 1);
+    set_array_count(call.receiver, n - 1);
     return hand_out_element(value);
 }
 
@@ -521,27 +514,27 @@ ValueHandle keyed_array_shift(const MethodCall& call)
 ValueHandle array_unshift(const MethodCall& call)
 {
     ValueHandle array = call.receiver;
-    int32_t n = list_count(array);
+    int32_t n = array_count(array);
     int32_t k = call.argc;
     int64_t total = static_cast<int64_t>(n) + k;
     if (total > ITEM_LIMIT)
         raise_no_memory();
-    uint8_t* items = list_items(array);
-    if (total > list_capacity(array)) {
+    uint8_t* items = array_item_words(array);
+    if (total > array_capacity(array)) {
         int32_t capacity = static_cast<int32_t>(total) + LIST_SLACK;
         uint8_t* grown;
         StorageHandle storage = alloc_storage(4 * capacity, &grown);
-        std::memcpy(grown + 4 * k, list_items(array), 4 * static_cast<size_t>(n));
-        free_storage(list_storage(array));
-        store_u32(cell_ptr(array) + 4, storage);
-        store_i32(cell_ptr(array) + 12, capacity);
+        std::memcpy(grown + 4 * k, array_item_words(array), 4 * static_cast<size_t>(n));
+        free_storage(array_items(array));
+        set_array_items(array, storage);
+        set_array_capacity(array, capacity);
         items = grown;
     } else {
         std::memmove(items + 4 * k, items, 4 * static_cast<size_t>(n));
     }
     for (int32_t i = 0; i < k; i++)
         store_u32(items + 4 * i, add_ref(call.args[i]));
-    set_list_count(array, static_cast<int32_t>(total));
+    set_array_count(array, static_cast<int32_t>(total));
     return make_integer(static_cast<int32_t>(total));
 }
 
@@ -558,15 +551,15 @@ ValueHandle keyed_array_unshift(const MethodCall& call)
     uint8_t* pairs = reserve_items(keyed, static_cast<int64_t>(n) + k, 8);
     std::memmove(pairs + 8 * k, pairs, 8 * static_cast<size_t>(n));
     for (int32_t i = k; i < n + k; i++) {
-        uint32_t key = load_u32(pairs + 8 * i);
+        uint32_t key = pair_key(pairs, i);
         if (value_type(key) == TYPE_INDEX_KEY)
-            store_u32(pairs + 8 * i, make_index_key((key & 0xFFFFFF) + static_cast<uint32_t>(k)));
+            set_pair_key(pairs, i, make_index_key((key & 0xFFFFFF) + static_cast<uint32_t>(k)));
     }
     for (int32_t i = 0; i < k; i++) {
-        store_u32(pairs + 8 * i, make_index_key(static_cast<uint32_t>(i)));
-        store_u32(pairs + 8 * i + 4, add_ref(call.args[i]));
+        set_pair_key(pairs, i, make_index_key(static_cast<uint32_t>(i)));
+        set_pair_value(pairs, i, add_ref(call.args[i]));
     }
-    set_list_count(keyed, n + k);
+    set_array_count(keyed, n + k);
     return make_integer(n + k);
 }
 
@@ -588,7 +581,7 @@ struct CopyBatch {
 ValueHandle array_copy_within(const MethodCall& call)
 {
     ValueHandle array = call.receiver;
-    int32_t n = list_count(array);
+    int32_t n = array_count(array);
     int32_t target = position_argument(call.args[0], n);
     int32_t start = call.argc > 1 ? position_argument(call.args[1], n) : 0;
     int32_t end = call.argc > 2 ? position_argument(call.args[2], n) : n;
@@ -597,10 +590,10 @@ ValueHandle array_copy_within(const MethodCall& call)
     if (m > 0)
         batch.copies.reserve(static_cast<size_t>(m));
     for (int32_t i = 0; i < m; i++)
-        batch.copies.push_back(shallow_copy_value(load_u32(list_items(array) + 4 * (start + i))));
+        batch.copies.push_back(shallow_copy_value(load_u32(array_item_words(array) + 4 * (start + i))));
     ReceiverHold hold(array);
     for (int32_t i = 0; i < m; i++) {
-        uint8_t* slot = list_items(array) + 4 * (target + i);
+        uint8_t* slot = array_item_words(array) + 4 * (target + i);
         ValueHandle old = load_u32(slot);
         store_u32(slot, batch.copies[i]);
         batch.copies[i] = VALUE_UNDEFINED;
@@ -614,12 +607,12 @@ ValueHandle array_copy_within(const MethodCall& call)
 ValueHandle array_fill(const MethodCall& call)
 {
     ValueHandle array = call.receiver;
-    int32_t n = list_count(array);
+    int32_t n = array_count(array);
     int32_t start = call.argc > 1 ? position_argument(call.args[1], n) : 0;
     int32_t end = call.argc > 2 ? position_argument(call.args[2], n) : n;
     ReceiverHold hold(array);
     for (int32_t i = start; i < end; i++) {
-        uint8_t* slot = list_items(array) + 4 * i;
+        uint8_t* slot = array_item_words(array) + 4 * i;
         ValueHandle old = load_u32(slot);
         store_u32(slot, add_ref(call.args[0]));
         release_value(old);
@@ -630,14 +623,14 @@ ValueHandle array_fill(const MethodCall& call)
 // Strings compare up to the first NUL; a value of another kind is never found.
 ValueHandle array_includes(const MethodCall& call)
 {
-    int32_t n = list_count(call.receiver);
+    int32_t n = array_count(call.receiver);
     if (n == 0)
         return VALUE_FALSE;
     int32_t from = call.argc > 1 ? position_argument(call.args[1], n) : 0;
     if (!is_search_kind(call.args[0]))
         return VALUE_FALSE;
     for (int32_t i = from; i < n; i++)
-        if (search_matches(call.args[0], load_u32(list_items(call.receiver) + 4 * i), StringMatch::UP_TO_NUL))
+        if (search_matches(call.args[0], load_u32(array_item_words(call.receiver) + 4 * i), StringMatch::UP_TO_NUL))
             return VALUE_TRUE;
     return VALUE_FALSE;
 }
@@ -647,7 +640,7 @@ ValueHandle array_includes(const MethodCall& call)
 ValueHandle array_splice(const MethodCall& call)
 {
     ValueHandle array = call.receiver;
-    int32_t n = list_count(array);
+    int32_t n = array_count(array);
     int32_t start = position_argument(call.args[0], n);
     int32_t m = n - start;
     int32_t k = 0;
@@ -664,11 +657,11 @@ ValueHandle array_splice(const MethodCall& call)
     if (total > ITEM_LIMIT)
         raise_no_memory();
     NewArray removed(m);
-    uint8_t* items = list_items(array);
+    uint8_t* items = array_item_words(array);
     uint8_t* target = items;
     StorageHandle grown = 0;
     int32_t capacity = static_cast<int32_t>(total) + LIST_SLACK;
-    if (total > list_capacity(array))
+    if (total > array_capacity(array))
         grown = alloc_storage(4 * capacity, &target);
     std::memcpy(removed.items(), items + 4 * start, 4 * static_cast<size_t>(m));
     removed.set_count(m);
@@ -678,11 +671,11 @@ ValueHandle array_splice(const MethodCall& call)
     for (int32_t i = 0; i < k; i++)
         store_u32(target + 4 * (start + i), add_ref(call.args[2 + i]));
     if (grown != 0) {
-        free_storage(list_storage(array));
-        store_u32(cell_ptr(array) + 4, grown);
-        store_i32(cell_ptr(array) + 12, capacity);
+        free_storage(array_items(array));
+        set_array_items(array, grown);
+        set_array_capacity(array, capacity);
     }
-    set_list_count(array, static_cast<int32_t>(total));
+    set_array_count(array, static_cast<int32_t>(total));
     return removed.finish();
 }
 

@@ -45,8 +45,8 @@ public:
     explicit SortSnapshot(ValueHandle array) : array_(add_ref(array))
     {
         const uint8_t* cell = cell_ptr(array);
-        int32_t n = load_i32(cell + 8);
-        const uint8_t* items = storage_ptr(load_u32(cell + 4));
+        int32_t n = array_count(cell);
+        const uint8_t* items = storage_ptr(array_items(cell));
         values.reserve(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; i++)
             values.push_back(add_ref(load_u32(items + 4 * i)));
@@ -135,7 +135,7 @@ void store_sorted(ValueHandle array, const std::vector<ValueHandle>& values, con
     for (int32_t i = 0; i < n; i++)
         add_ref(values[order[i]]);
     uint8_t* cell = cell_ptr(array);
-    if (load_i32(cell + 12) < n) {  // never smaller than at the start; kept for safety
+    if (array_capacity(cell) < n) {  // never smaller than at the start; kept for safety
         uint8_t* items;
         StorageHandle storage;
         try {
@@ -145,20 +145,20 @@ void store_sorted(ValueHandle array, const std::vector<ValueHandle>& values, con
                 release_value(values[order[i]]);
             throw;
         }
-        std::memcpy(items, storage_ptr(load_u32(cell + 4)), 4 * static_cast<size_t>(load_i32(cell + 8)));
-        free_storage(load_u32(cell + 4));
-        store_u32(cell + 4, storage);
-        store_i32(cell + 12, n + 10);
+        std::memcpy(items, storage_ptr(array_items(cell)), 4 * static_cast<size_t>(array_count(cell)));
+        free_storage(array_items(cell));
+        set_array_items(cell, storage);
+        set_array_capacity(cell, n + 10);
     }
     std::vector<ValueHandle> previous;
-    int32_t count = load_i32(cell + 8);
-    uint8_t* items = storage_ptr(load_u32(cell + 4));
+    int32_t count = array_count(cell);
+    uint8_t* items = storage_ptr(array_items(cell));
     previous.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; i++)
         previous.push_back(load_u32(items + 4 * i));
     for (int32_t i = 0; i < n; i++)
         store_u32(items + 4 * i, values[order[i]]);
-    store_i32(cell + 8, n);
+    set_array_count(cell, n);
     for (ValueHandle value : previous)
         release_value(value);
 }

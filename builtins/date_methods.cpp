@@ -8,6 +8,7 @@
 
 #include "builtins/date_text.h"
 #include "builtins/date_value.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 
 namespace {
@@ -248,7 +249,7 @@ ValueHandle set_calendar_fields(const MethodCall& call, const SetterRule& rule)
     CalendarTime local = local_fields_of(seconds);
     uint8_t* cell = call.receiver_address;
     store_date_instant(cell, seconds, local);
-    store_u32(cell + 8, static_cast<uint32_t>(fields[MILLISECOND]));
+    set_date_milliseconds(cell, static_cast<uint32_t>(fields[MILLISECOND]));
     return make_time_value(read_date_value(cell));
 }
 
@@ -263,7 +264,7 @@ ValueHandle date_set_seconds(const MethodCall& call) { return set_calendar_field
 ValueHandle date_set_milliseconds(const MethodCall& call)
 {
     check_setter_arguments(call, SET_MILLISECONDS);
-    store_u32(call.receiver_address + 8, static_cast<uint32_t>(integer_value(call.args[0])));
+    set_date_milliseconds(call.receiver_address, static_cast<uint32_t>(integer_value(call.args[0])));
     return make_time_value(receiver_date(call));
 }
 
@@ -284,7 +285,7 @@ ValueHandle date_set_time(const MethodCall& call)
     CalendarTime local = local_fields_of(seconds);
     uint8_t* cell = call.receiver_address;
     store_date_instant(cell, seconds, local);
-    store_u32(cell + 8, 0);
+    set_date_milliseconds(cell, 0);
     return make_double(static_cast<double>(seconds) * 1000.0);
 }
 

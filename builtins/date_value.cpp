@@ -211,8 +211,8 @@ void carry_months(int64_t& year, int64_t& month)
 
 DateValue read_date_value(const uint8_t* cell)
 {
-    return {load_u16(cell + 6), cell[1], cell[3] & 31, cell[3] >> 5, cell[2], cell[4], cell[5],
-            static_cast<int32_t>(load_u32(cell + 8) & 0x3FF), load_u32(cell + 12)};
+    return {date_year(cell), date_month(cell), date_day(cell), date_weekday(cell), date_hour(cell), date_minute(cell), date_second(cell),
+            static_cast<int32_t>(date_milliseconds(cell) & 0x3FF), date_seconds(cell)};
 }
 
 int32_t get_local_utc_offset()
@@ -252,13 +252,13 @@ int64_t utc_seconds_of(int64_t year, int64_t month, int64_t day, int64_t hour, i
 
 void store_date_instant(uint8_t* cell, int64_t seconds, const CalendarTime& local)
 {
-    cell[1] = static_cast<uint8_t>(local.month - 1);
-    cell[2] = static_cast<uint8_t>(local.hour);
-    cell[3] = static_cast<uint8_t>(local.day | local.weekday << 5);
-    cell[4] = static_cast<uint8_t>(local.minute);
-    cell[5] = static_cast<uint8_t>(local.second);
-    store_u16(cell + 6, static_cast<uint16_t>(local.year));
-    store_u32(cell + 12, static_cast<uint32_t>(seconds));
+    set_date_month(cell, static_cast<uint8_t>(local.month - 1));
+    set_date_hour(cell, static_cast<uint8_t>(local.hour));
+    set_date_day_and_weekday(cell, static_cast<uint8_t>(local.day | local.weekday << 5));
+    set_date_minute(cell, static_cast<uint8_t>(local.minute));
+    set_date_second(cell, static_cast<uint8_t>(local.second));
+    set_date_year(cell, static_cast<uint16_t>(local.year));
+    set_date_seconds(cell, static_cast<uint32_t>(seconds));
 }
 
 ValueHandle make_date_from_time(int64_t seconds, int32_t milliseconds)
@@ -267,7 +267,7 @@ ValueHandle make_date_from_time(int64_t seconds, int32_t milliseconds)
     ValueHandle date;
     uint8_t* cell = alloc_cell(TYPE_DATE, &date, 0);
     store_date_instant(cell, seconds, local);
-    store_u32(cell + 8, static_cast<uint32_t>(milliseconds) & 0x3FF);
+    set_date_milliseconds(cell, static_cast<uint32_t>(milliseconds) & 0x3FF);
     return date;
 }
 

@@ -39,14 +39,12 @@ struct ObjectPairs {
     int32_t count;
 };
 
-ObjectPairs object_pairs(ValueHandle object)
+ObjectPairs current_pairs(ValueHandle object)
 {
     uint8_t* cell = cell_ptr(object);
-    return {cell, storage_ptr(load_u32(cell + 8)), load_u16(cell + 4)};
+    return {cell, storage_ptr(object_pairs(cell)), object_count(cell)};
 }
 
-uint32_t pair_key(const ObjectPairs& list, int32_t i) { return load_u32(list.pairs + 8 * i); }
-ValueHandle pair_value(const ObjectPairs& list, int32_t i) { return load_u32(list.pairs + 8 * i + 4); }
 
 // The key word of a String (interned, so it stays a name for the rest of the run, found or
 // not) or of a name value, which is its own key word. Any other kind raises 2425.
@@ -64,7 +62,7 @@ uint32_t hash_key_word(ValueHandle key)
 int32_t find_member_pair(const ObjectPairs& list, uint32_t key_word)
 {
     for (int32_t i = 0; i < list.count; i++)
-        if ((pair_key(list, i) & VAR_NAME_MASK) == (key_word & VAR_NAME_MASK))
+        if ((pair_key(list.pairs, i) & VAR_NAME_MASK) == (key_word & VAR_NAME_MASK))
             return i;
     return -1;
 }
@@ -129,13 +127,13 @@ ValueHandle hash_to_string(const MethodCall& call)
     char initial[TO_STRING_BUFFER];
     TextBuilder text(initial, sizeof initial);
     put_mark(text, '{');
-    for (int32_t i = 0; i < object_pairs(call.receiver).count; i++) {
-        ObjectPairs list = object_pairs(call.receiver);
+    for (int32_t i = 0; i < current_pairs(call.receiver).count; i++) {
+        ObjectPairs list = current_pairs(call.receiver);
         if (i > 0)
             put_mark(text, ',');
-        append_value_text(make_handle(TYPE_NAME, pair_key(list, i) & VAR_NAME_MASK), text, 1);
+        append_value_text(make_handle(TYPE_NAME, pair_key(list.pairs, i) & VAR_NAME_MASK), text, 1);
         put_mark(text, ':');
-        append_value_text(pair_value(list, i), text, 1);
+        append_value_text(pair_value(list.pairs, i), text, 1);
     }
     put_mark(text, '}');
     return make_string(text.text, text.used);
@@ -144,10 +142,10 @@ ValueHandle hash_to_string(const MethodCall& call)
 // Releases every value once and empties the list; capacity and storage stay.
 ValueHandle hash_clear(const MethodCall& call)
 {
-    ObjectPairs list = object_pairs(call.receiver);
-    store_u16(list.cell + 4, 0);
+    ObjectPairs list = current_pairs(call.receiver);
+    set_object_count(list.cell, 0);
     for (int32_t i = 0; i < list.count; i++)
-        release_value(pair_value(list, i));
+        release_value(pair_value(list.pairs, i));
     return VALUE_UNDEFINED;
 }
 
@@ -155,13 +153,13 @@ ValueHandle hash_clear(const MethodCall& call)
 ValueHandle hash_delete(const MethodCall& call)
 {
     uint32_t key = hash_key_word(call.args[0]);
-    ObjectPairs list = object_pairs(call.receiver);
+    ObjectPairs list = current_pairs(call.receiver);
     int32_t i = find_member_pair(list, key);
     if (i < 0)
         return VALUE_FALSE;
-    ValueHandle removed = pair_value(list, i);
+    ValueHandle removed = pair_value(list.pairs, i);
     std::memmove(list.pairs + 8 * i, list.pairs + 8 * (i + 1), static_cast<size_t>(8 * (list.count - i - 1)));
-    store_u16(list.cell + 4, static_cast<uint16_t>(list.count - 1));
+    set_object_count(list.cell, static_cast<uint16_t>(list.count - 1));
     release_value(removed);
     return VALUE_TRUE;
 }
@@ -170,15 +168,15 @@ ValueHandle hash_delete(const MethodCall& call)
 ValueHandle hash_get(const MethodCall& call)
 {
     uint32_t key = hash_key_word(call.args[0]);
-    ObjectPairs list = object_pairs(call.receiver);
+    ObjectPairs list = current_pairs(call.receiver);
     int32_t i = find_member_pair(list, key);
-    return i < 0 ? VALUE_UNDEFINED : pair_value(list, i);
+    return i < 0 ? VALUE_UNDEFINED : pair_value(list.pairs, i);
 }
 
 ValueHandle hash_has(const MethodCall& call)
 {
     uint32_t key = hash_key_word(call.args[0]);
-    return find_member_pair(object_pairs(call.receiver), key) < 0 ? VALUE_FALSE : VALUE_TRUE;
+    return find_member_pair(current_pairs(call.receiver), key) < 0 ? VALUE_FALSE : VALUE_TRUE;
 }
 
 // Replaces the member's value in its place, or appends the member (growing the list when
@@ -221,10 +219,10 @@ ValueHandle hash_for_each(const MethodCall& call)
     ValueHandle this_value = call.argc > 1 ? call.args[1] : VALUE_UNDEFINED;
     KeepAlive function_hold(function);
     KeepAlive this_hold(this_value);
-    for (int32_t i = 0; i < object_pairs(call.receiver).count; i++) {
-        ObjectPairs list = object_pairs(call.receiver);
-        ValueHandle key = make_key_string(pair_key(list, i));  // may raise: nothing held yet
-        ValueHandle args[FOR_EACH_PARAMETERS] = {add_ref(pair_value(list, i)), add_ref(key), add_ref(call.receiver)};
+    for (int32_t i = 0; i < current_pairs(call.receiver).count; i++) {
+        ObjectPairs list = current_pairs(call.receiver);
+        ValueHandle key = make_key_string(pair_key(list.pairs, i));  // may raise: nothing held yet
+        ValueHandle args[FOR_EACH_PARAMETERS] = {add_ref(pair_value(list.pairs, i)), add_ref(key), add_ref(call.receiver)};
         free_if_unreferenced(call_script_method(function, args, FOR_EACH_PARAMETERS, this_value));
     }
     return VALUE_UNDEFINED;
@@ -248,10 +246,10 @@ ValueHandle call_hash_method(ValueHandle receiver, uint32_t method_id, const cha
                              const ValueHandle* args, int32_t argc)
 {
     KeepAlive receiver_hold(receiver);
-    ObjectPairs list = object_pairs(receiver);
+    ObjectPairs list = current_pairs(receiver);
     int32_t i = find_member_pair(list, method_id);
-    if (i >= 0 && value_type(pair_value(list, i)) == TYPE_FUNCTION)
-        return call_function_value(pair_value(list, i), args, argc, receiver);
+    if (i >= 0 && value_type(pair_value(list.pairs, i)) == TYPE_FUNCTION)
+        return call_function_value(pair_value(list.pairs, i), args, argc, receiver);
     int32_t column = check_method_call(HASH_METHODS, method_name, argc);
     MethodCall call{receiver, cell_ptr(receiver), args, argc, method_id};
     return HASH_HANDLERS[column](call);

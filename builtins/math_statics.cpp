@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "builtins/builtin_tables.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/number_conversion.h"
 #include "platform/clock.h"
 #include "platform/random.h"

@@ -5,6 +5,7 @@
 
 #include "engine/values/array_building.h"
 #include "builtins/builtin_tables.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/run/operand_guard.h"
@@ -22,15 +23,15 @@ ValueHandle object_keys(const MethodCall& call)
     if (type != TYPE_ARRAY && type != TYPE_KEYED && type != TYPE_OBJECT)
         raise_eval_error(ERR_BAD_OBJECT_KEYS_ARGUMENT);
     const uint8_t* cell = cell_ptr(x);
-    int32_t n = type == TYPE_OBJECT ? load_u16(cell + 4) : load_i32(cell + 8);
-    StorageHandle pairs = type == TYPE_OBJECT ? load_u32(cell + 8) : load_u32(cell + 4);
+    int32_t n = type == TYPE_OBJECT ? object_count(cell) : array_count(cell);
+    StorageHandle pairs = type == TYPE_OBJECT ? object_pairs(cell) : keyed_pairs(cell);
     OperandGuard result(make_empty_array(n));  // a raise part way frees what is stored so far
     for (int32_t i = 0; i < n; i++) {
         if (type == TYPE_ARRAY) {
             append_element(result.value, make_held_integer(i));
             continue;
         }
-        uint32_t key = load_u32(storage_ptr(pairs) + 8 * i);
+        uint32_t key = pair_key(storage_ptr(pairs), i);
         if (type == TYPE_KEYED)
             append_element(result.value, value_type(key) == TYPE_INDEX_KEY
                                              ? make_held_integer(static_cast<int32_t>(key & 0xFFFFFF))

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/values/cell_layouts.h"
+
 namespace {
 
 // Storage of capacity items of item_bytes, with the first count items copied from source.
@@ -32,16 +34,16 @@ ValueHandle copy_list(ValueHandle source, int type)
 {
     const int32_t item_bytes = type == TYPE_ARRAY ? 4 : 8;
     const uint8_t* from = cell_ptr(source);
-    int32_t count = load_i32(from + 8);
-    int32_t capacity = load_i32(from + 12);
+    int32_t count = array_count(from);
+    int32_t capacity = array_capacity(from);
     ValueHandle copy;
     alloc_cell(type, &copy, 1);
-    StorageHandle items = take_items(copy, load_u32(from + 4), count, capacity, item_bytes);
+    StorageHandle items = take_items(copy, array_items(from), count, capacity, item_bytes);
     uint8_t* cell = cell_ptr(copy);
     std::memcpy(cell + 1, cell_ptr(source) + 1, 3);
-    store_u32(cell + 4, items);
-    store_i32(cell + 8, count);
-    store_i32(cell + 12, capacity);
+    set_array_items(cell, items);
+    set_array_count(cell, count);
+    set_array_capacity(cell, capacity);
     const uint8_t* list = storage_ptr(items);
     for (int32_t i = 0; i < count; i++)
         add_ref(load_u32(list + item_bytes * i + item_bytes - 4));
@@ -51,21 +53,21 @@ ValueHandle copy_list(ValueHandle source, int type)
 ValueHandle copy_object(ValueHandle source)
 {
     const uint8_t* from = cell_ptr(source);
-    uint16_t count = load_u16(from + 4);
-    uint16_t capacity = load_u16(from + 6);
+    uint16_t count = object_count(from);
+    uint16_t capacity = object_capacity(from);
     ValueHandle copy;
     alloc_cell(TYPE_OBJECT, &copy, 1);
-    StorageHandle pairs = take_items(copy, load_u32(from + 8), count, capacity, 8);
+    StorageHandle pairs = take_items(copy, object_pairs(from), count, capacity, 8);
     uint8_t* cell = cell_ptr(copy);
     from = cell_ptr(source);
     std::memcpy(cell + 1, from + 1, 3);
-    store_u16(cell + 4, count);
-    store_u16(cell + 6, capacity);
-    store_u32(cell + 8, pairs);
-    store_u32(cell + 12, load_u32(from + 12));  // class name id
+    set_object_count(cell, count);
+    set_object_capacity(cell, capacity);
+    set_object_pairs(cell, pairs);
+    set_object_class_name(cell, object_class_name(from));  // class name id
     const uint8_t* list = storage_ptr(pairs);
     for (int32_t i = 0; i < count; i++)
-        add_ref(load_u32(list + 8 * i + 4));
+        add_ref(pair_value(list, i));
     return copy;
 }
 

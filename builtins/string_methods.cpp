@@ -425,7 +425,7 @@ ValueHandle apply_trim(const MethodCall& call, TrimSpan (*scan)(const StringText
     char* text = string_text(call.receiver);
     std::memmove(text, text + span.start, static_cast<size_t>(length));
     text[length] = 0;
-    store_i32(cell_ptr(call.receiver) + 12, length);
+    set_string_length(call.receiver, length);
     return call.receiver;
 }
 ValueHandle string_trim(const MethodCall& call) { return apply_trim(call, scan_trim_both); }

@@ -3,6 +3,7 @@
 #include "host/entry_call.h"
 
 #include "engine/compile/declarations.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/compile/precedence.h"
 #include "engine/values/opcodes.h"

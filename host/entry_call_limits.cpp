@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/global_variables.h"
@@ -54,13 +55,13 @@ bool is_plain_argument(ValueHandle h)
     case TYPE_DOUBLE:
         return true;
     case TYPE_STRING:
-        return (load_u16(cell_ptr(h) + 2) & STRING_TEMPLATE_FLAG) == 0 ||
+        return (string_flags(h) & STRING_TEMPLATE_FLAG) == 0 ||
                std::string_view(string_text(h), static_cast<size_t>(string_length(h))).find("${") ==
                    std::string_view::npos;
     case TYPE_ARRAY: {
         const uint8_t* cell = cell_ptr(h);
-        int32_t n = load_i32(cell + 8);
-        const uint8_t* items = n > 0 ? storage_ptr(load_u32(cell + 4)) : nullptr;
+        int32_t n = array_count(cell);
+        const uint8_t* items = n > 0 ? storage_ptr(array_items(cell)) : nullptr;
         for (int32_t i = 0; i < n; i++)
             if (!is_plain_argument(load_u32(items + 4 * i)))
                 return false;
@@ -68,10 +69,10 @@ bool is_plain_argument(ValueHandle h)
     }
     case TYPE_OBJECT: {
         const uint8_t* cell = cell_ptr(h);
-        int32_t n = load_u16(cell + 4);
-        const uint8_t* pairs = n > 0 ? storage_ptr(load_u32(cell + 8)) : nullptr;
+        int32_t n = object_count(cell);
+        const uint8_t* pairs = n > 0 ? storage_ptr(object_pairs(cell)) : nullptr;
         for (int32_t i = 0; i < n; i++)
-            if (!is_plain_argument(load_u32(pairs + 8 * i + 4)))
+            if (!is_plain_argument(pair_value(pairs, i)))
                 return false;
         return true;
     }

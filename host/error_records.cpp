@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/control_stack.h"
 #include "engine/values/errors.h"
 #include "host/field_codec.h"

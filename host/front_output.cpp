@@ -157,7 +157,7 @@ void send_container_record(const char* name_field, int32_t name_length, ValueHan
     bool array = value_type(container) == TYPE_ARRAY;
     std::unique_ptr<RecordText> record = new_record_text();
     char head[24] = {array ? 'A' : 'H'};
-    int32_t count = array ? load_i32(cell_ptr(container) + 8) : load_u16(cell_ptr(container) + 4);
+    int32_t count = array ? array_count(container) : object_count(container);
     int32_t n = 1 + write_counted_number(count, head + 1);
     append_chunked_text(*record, head, n);
     append_chunked_text(*record, name_field, name_length);
@@ -165,12 +165,12 @@ void send_container_record(const char* name_field, int32_t name_length, ValueHan
         // The lists are read again for every element: a nested record may not move them,
         // but the read stays honest if storage is ever compacted.
         if (array) {
-            append_element_field(load_u32(storage_ptr(load_u32(cell_ptr(container) + 4)) + 4 * i), *record, depth + 1);
+            append_element_field(load_u32(storage_ptr(array_items(container)) + 4 * i), *record, depth + 1);
             continue;
         }
-        const uint8_t* pair = storage_ptr(load_u32(cell_ptr(container) + 8)) + 8 * i;
-        ValueHandle member = load_u32(pair + 4);
-        append_key_field(load_u32(pair), *record);
+        const uint8_t* pair = storage_ptr(object_pairs(container)) + MEMBER_PAIR_BYTES * i;
+        ValueHandle member = pair_value(pair, 0);
+        append_key_field(pair_key(pair, 0), *record);
         append_element_field(member, *record, depth + 1);
     }
     write_record_text(*record);

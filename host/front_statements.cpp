@@ -2,6 +2,7 @@
 // that front_output writes for the value.
 #include <string>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"

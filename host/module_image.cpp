@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/opcodes.h"
@@ -172,10 +173,10 @@ bool handle_is_valid(ImagePlan& plan, ValueHandle h)
     case TYPE_INDEX_KEY:
         return true;
     case TYPE_ERROR: {
-        const uint8_t* record = page_bytes(plan, h & 0xFFFFFF, 6);
+        const uint8_t* record = page_bytes(plan, h & 0xFFFFFF, ERROR_CODE_TEXT_AT);
         if (!record || (record[0] & 15) != TYPE_ERROR)
             return false;
-        int64_t size = 6 + load_u16(record + 4) + 2 + load_u16(record + 2) + 1;
+        int64_t size = error_record_bytes(error_code_length(record), error_message_length(record));
         return claim_words(plan, h & 0xFFFFFF, size, &ERROR_READING).ok;
     }
     case TYPE_SQL:
@@ -222,8 +223,8 @@ bool container_is_valid(ImagePlan& plan, int32_t node, uint32_t storage, int64_t
 // then the hoisted locals' names. The list is the function's alone.
 bool function_names_are_valid(ImagePlan& plan, int32_t node, const uint8_t* cell)
 {
-    int32_t parameters = cell[2], entries = cell[2] + cell[3];
-    uint32_t storage = load_u32(cell + 8);
+    int32_t parameters = function_parameter_count(cell), entries = function_parameter_count(cell) + function_local_count(cell);
+    uint32_t storage = function_names(cell);
     if (storage == 0)
         return entries == 0;
     Claim claim = claim_words(plan, storage, int64_t{entries} * 4, nullptr);
@@ -304,29 +305,29 @@ bool cell_is_valid(ImagePlan& plan, int32_t i)
         return true;
     case TYPE_STRING: {
         // The text ends with a zero byte inside its storage: readers of the text stop there.
-        int32_t capacity = load_i32(cell + 8), length = load_i32(cell + 12);
-        if (length < 0 || capacity < length || !claim_words(plan, load_u32(cell + 4), int64_t{length} + 1, &TEXT_READING).ok)
+        int32_t capacity = string_capacity(cell), length = string_length(cell);
+        if (length < 0 || capacity < length || !claim_words(plan, string_storage(cell), int64_t{length} + 1, &TEXT_READING).ok)
             return false;
-        return page_bytes(plan, load_u32(cell + 4), int64_t{length} + 1)[length] == 0;
+        return page_bytes(plan, string_storage(cell), int64_t{length} + 1)[length] == 0;
     }
     case TYPE_ARRAY:
     case TYPE_KEYED: {
-        int32_t count = load_i32(cell + 8), capacity = load_i32(cell + 12);
+        int32_t count = array_count(cell), capacity = array_capacity(cell);
         int stride = (cell[0] & 15) == TYPE_ARRAY ? 4 : 8;
-        return count >= 0 && capacity >= count && container_is_valid(plan, i, load_u32(cell + 4), count, capacity, stride);
+        return count >= 0 && capacity >= count && container_is_valid(plan, i, array_items(cell), count, capacity, stride);
     }
     case TYPE_OBJECT: {
-        uint16_t count = load_u16(cell + 4), capacity = load_u16(cell + 6);
-        uint32_t class_name = load_u32(cell + 12);
+        uint16_t count = object_count(cell), capacity = object_capacity(cell);
+        uint32_t class_name = object_class_name(cell);
         return capacity >= count && (class_name == 0 || name_is_valid(plan, class_name)) &&
-               container_is_valid(plan, i, load_u32(cell + 8), count, capacity, 8);
+               container_is_valid(plan, i, object_pairs(cell), count, capacity, 8);
     }
     case TYPE_OPERATION: {
         OperationCheck check{plan, i};
         return walk_operation(cell, check);
     }
     case TYPE_FUNCTION: {
-        ValueHandle body = load_u32(cell + 4);
+        ValueHandle body = function_body(cell);
         if (value_type(body) != TYPE_OPERATION || !handle_is_valid(plan, body))
             return false;
         add_edge(plan, i, body);
@@ -706,8 +707,10 @@ bool plan_image(const uint8_t* image, size_t length, ImagePlan& plan)
     for (int32_t i = 0; i < plan.cells; i++) {
         uint8_t* cell = plan.cell_area.bytes + int64_t{i} * 16;
         int type = cell[0] & 15;
-        if (cell[0] != FREE_CELL_BYTE && (type == TYPE_OPERATION || type == TYPE_FUNCTION))
-            cell[1] = static_cast<uint8_t>((cell[1] & 0x80) | (loading_module & 0x7F));
+        if (cell[0] != FREE_CELL_BYTE && type == TYPE_OPERATION)
+            set_operation_module_byte(cell, static_cast<uint8_t>((operation_module_byte(cell) & 0x80) | (loading_module & 0x7F)));
+        if (cell[0] != FREE_CELL_BYTE && type == TYPE_FUNCTION)
+            set_function_module(cell, static_cast<uint8_t>((function_module(cell) & 0x80) | (loading_module & 0x7F)));
     }
     for (int32_t i = 0; i < plan.cells; i++)
         if (!cell_is_valid(plan, i))

@@ -193,37 +193,37 @@ ValueHandle read_container(char letter, int32_t m, char*& p, const char* end, Te
     uint8_t* storage;
     if (letter == 'A' || letter == 'a') {
         uint8_t* cell = alloc_cell(TYPE_ARRAY, &container, 0);
-        store_u32(cell + 4, alloc_storage(4 * (m + 10), &storage));
-        store_i32(cell + 12, m + 10);
+        set_array_items(cell, alloc_storage(4 * (m + 10), &storage));
+        set_array_capacity(cell, m + 10);
         for (int32_t i = 0; i < m; i++) {
             store_u32(storage + 4 * i, read_field_value(p, end, temps.last, temps.numbers, temps.values));
-            store_i32(cell_ptr(container) + 8, i + 1);
+            set_array_count(container, i + 1);
         }
         return container;
     }
     if (letter == 'I' || letter == 'i') {
         uint8_t* cell = alloc_cell(TYPE_KEYED, &container, 0);
-        store_u32(cell + 4, alloc_storage(8 * (m + 10), &storage));
-        store_i32(cell + 12, m + 10);
+        set_keyed_pairs(cell, alloc_storage(8 * (m + 10), &storage));
+        set_keyed_capacity(cell, m + 10);
         for (int32_t i = 0; i < m; i++) {
             ValueHandle key = read_field_value(p, end, temps.last, temps.numbers, temps.values);
             uint32_t word = key_word_of(key);
             release_value(key);
-            store_u32(storage + 8 * i, word);
-            store_u32(storage + 8 * i + 4, read_field_value(p, end, temps.last, temps.numbers, temps.values));
-            store_i32(cell_ptr(container) + 8, i + 1);
+            set_pair_key(storage, i, word);
+            set_pair_value(storage, i, read_field_value(p, end, temps.last, temps.numbers, temps.values));
+            set_keyed_count(container, i + 1);
         }
         return container;
     }
     if (m > 0xFFFF - 10)
         raise_eval_error(ERR_NO_MEMORY);  // an Object's counts are 16-bit
     uint8_t* cell = alloc_cell(TYPE_OBJECT, &container, 0);
-    store_u16(cell + 6, static_cast<uint16_t>(m + 10));
-    store_u32(cell + 8, alloc_storage(8 * (m + 10), &storage));
+    set_object_capacity(cell, static_cast<uint16_t>(m + 10));
+    set_object_pairs(cell, alloc_storage(8 * (m + 10), &storage));
     for (int32_t i = 0; i < m; i++) {
-        store_u32(storage + 8 * i, read_entry_name(p, end));
-        store_u32(storage + 8 * i + 4, read_field_value(p, end, temps.last, temps.numbers, temps.values));
-        store_u16(cell_ptr(container) + 4, static_cast<uint16_t>(i + 1));
+        set_pair_key(storage, i, read_entry_name(p, end));
+        set_pair_value(storage, i, read_field_value(p, end, temps.last, temps.numbers, temps.values));
+        set_object_count(container, static_cast<uint16_t>(i + 1));
     }
     return container;
 }

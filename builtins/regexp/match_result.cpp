@@ -25,8 +25,8 @@ ValueHandle make_keyed_pairs(int32_t n, uint8_t** pairs)
         (*pairs)[i] = 0;
     ValueHandle keyed;
     uint8_t* cell = alloc_cell(TYPE_KEYED, &keyed, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
+    set_keyed_pairs(cell, storage);
+    set_keyed_capacity(cell, n + 10);
     return keyed;
 }
 
@@ -35,11 +35,11 @@ ValueHandle make_keyed_pairs(int32_t n, uint8_t** pairs)
 void set_pair(ValueHandle keyed, int32_t i, ValueHandle key, ValueHandle value)
 {
     uint8_t* cell = cell_ptr(keyed);
-    uint8_t* pair = storage_ptr(load_u32(cell + 4)) + 8 * i;
-    store_u32(pair, key);
-    store_u32(pair + 4, value);
-    if (load_i32(cell + 8) <= i)
-        store_i32(cell + 8, i + 1);
+    uint8_t* pair = storage_ptr(keyed_pairs(cell)) + 8 * i;
+    set_pair_key(pair, 0, key);
+    set_pair_value(pair, 0, value);
+    if (keyed_count(cell) <= i)
+        set_keyed_count(cell, i + 1);
 }
 
 // The UTF-8 text of units start .. end - 1 as a new String with count 1.

@@ -10,6 +10,7 @@
 #include "engine/values/character_classes.h"
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/utf16_text.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 
@@ -491,16 +492,16 @@ ValueHandle BranchBuilder::build()
     for (int32_t i = 0; i < L; ++i)
         write_regexp_node(list, i, nodes[static_cast<size_t>(i)]);
     uint8_t* record;
-    StorageHandle handle = alloc_storage(REGEXP_POOL + 2 * (m + 1), &record);
+    StorageHandle handle = alloc_storage(regexp_record_bytes(m), &record);
     record[0] = TYPE_REGEXP;
-    record[REGEXP_OPTIONS] = options;
-    store_u16(record + REGEXP_NODE_COUNT, static_cast<uint16_t>(L));
-    store_u32(record + REGEXP_ITEMS, items);
-    store_i32(record + REGEXP_LAST_INDEX, 0);
-    store_u16(record + REGEXP_POOL_LENGTH, static_cast<uint16_t>(m));
+    set_regexp_options(record, options);
+    set_regexp_node_count(record, static_cast<uint16_t>(L));
+    set_regexp_item_list(record, items);
+    set_regexp_last_index(record, 0);
+    set_regexp_pool_length(record, static_cast<uint16_t>(m));
     if (m > 0)
-        std::memcpy(record + REGEXP_POOL, pool.data(), static_cast<size_t>(2 * m));
-    store_u16(record + REGEXP_POOL + 2 * m, 0);
+        std::memcpy(regexp_pool(record), pool.data(), static_cast<size_t>(2 * m));
+    store_u16(regexp_pool(record) + 2 * m, 0);
     return make_handle(TYPE_REGEXP, handle);
 }
 
@@ -614,14 +615,14 @@ ValueHandle regexp_compile(const uint16_t* units, int32_t count, uint8_t options
     for (int32_t i = 0; i < n; ++i)
         store_u32(list + 4 * i, branches[static_cast<size_t>(i)]);
     uint8_t* record;
-    StorageHandle handle = alloc_storage(REGEXP_POOL + 2, &record);
+    StorageHandle handle = alloc_storage(regexp_record_bytes(0), &record);
     record[0] = TYPE_REGEXP;
-    record[REGEXP_OPTIONS] = static_cast<uint8_t>(options | OPTION_BRANCH_LIST);
-    store_u16(record + REGEXP_NODE_COUNT, static_cast<uint16_t>(n));
-    store_u32(record + REGEXP_ITEMS, items);
-    store_i32(record + REGEXP_LAST_INDEX, 0);
-    store_u16(record + REGEXP_POOL_LENGTH, 0);
-    store_u16(record + REGEXP_POOL, 0);
+    set_regexp_options(record, static_cast<uint8_t>(options | OPTION_BRANCH_LIST));
+    set_regexp_node_count(record, static_cast<uint16_t>(n));
+    set_regexp_item_list(record, items);
+    set_regexp_last_index(record, 0);
+    set_regexp_pool_length(record, 0);
+    store_u16(regexp_pool(record), 0);
     return make_handle(TYPE_REGEXP, handle);
 }
 

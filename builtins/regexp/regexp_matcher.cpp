@@ -7,6 +7,7 @@
 
 #include "engine/values/character_classes.h"
 #include "builtins/regexp/regexp_nodes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 
 namespace {
@@ -162,8 +163,8 @@ void record_capture(uint8_t* list, int32_t i, int32_t start, int32_t end)
 {
     // Positions are kept in 16 bits; beyond that they saturate.
     auto clip = [](int32_t v) { return static_cast<uint16_t>(v > 65535 ? 65535 : v); };
-    store_u16(list + REGEXP_NODE_BYTES * i + 12, clip(start));
-    store_u16(list + REGEXP_NODE_BYTES * i + 14, clip(end));
+    store_u16(list + REGEXP_NODE_BYTES * i + REGEXP_NODE_MIN_COUNT_AT, clip(start));
+    store_u16(list + REGEXP_NODE_BYTES * i + REGEXP_NODE_MAX_COUNT_AT, clip(end));
 }
 
 int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32_t reps) const

@@ -1,9 +1,11 @@
-// The compiled form of a regular expression: the RegexpObject storage record (type 7), its
-// RegexpNode list and literal pool, with the option, node-kind and quantifier constants.
+// The compiled form of a regular expression: the RegexpNode list and literal pool of a
+// RegexpObject (whose fields are in cell_layouts.h), with the option, node-kind and
+// quantifier constants.
 // Records are unaligned in storage, so every field is read and written through raw_memory.
 #pragma once
 #include <cstdint>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/raw_memory.h"
 #include "engine/values/storage_areas.h"
 #include "engine/values/value_cells.h"
@@ -71,21 +73,9 @@ struct RegexpNode {
     uint16_t unit_count = 1;
 };
 constexpr int32_t REGEXP_NODE_BYTES = 20;
+constexpr int REGEXP_NODE_MIN_COUNT_AT = 12;  // a capture node's recorded start
+constexpr int REGEXP_NODE_MAX_COUNT_AT = 14;  // a capture node's recorded end
 
-// RegexpObject field offsets.
-constexpr int REGEXP_OPTIONS = 1;
-constexpr int REGEXP_NODE_COUNT = 2;
-constexpr int REGEXP_ITEMS = 4;
-constexpr int REGEXP_LAST_INDEX = 8;
-constexpr int REGEXP_POOL_LENGTH = 12;
-constexpr int REGEXP_POOL = 14;
-
-inline uint8_t* regexp_record(ValueHandle regexp) { return storage_ptr(regexp & 0xFFFFFF); }
-inline uint8_t regexp_options(ValueHandle regexp) { return regexp_record(regexp)[REGEXP_OPTIONS]; }
-inline int32_t regexp_node_count(ValueHandle regexp) { return load_u16(regexp_record(regexp) + REGEXP_NODE_COUNT); }
-inline uint8_t* regexp_items(ValueHandle regexp) { return storage_ptr(load_u32(regexp_record(regexp) + REGEXP_ITEMS)); }
-inline int32_t regexp_pool_length(ValueHandle regexp) { return load_u16(regexp_record(regexp) + REGEXP_POOL_LENGTH); }
-inline const uint8_t* regexp_pool(ValueHandle regexp) { return regexp_record(regexp) + REGEXP_POOL; }
 inline uint16_t pool_unit(const uint8_t* pool, int32_t i) { return load_u16(pool + 2 * i); }
 inline ValueHandle regexp_branch(ValueHandle list, int32_t i) { return load_u32(regexp_items(list) + 4 * i); }
 
@@ -99,8 +89,8 @@ inline RegexpNode read_regexp_node(const uint8_t* list, int32_t i)
     node.quantifier = p[9];
     node.lookaround = p[10];
     node.tag = p[11];
-    node.min_count = load_u16(p + 12);
-    node.max_count = load_u16(p + 14);
+    node.min_count = load_u16(p + REGEXP_NODE_MIN_COUNT_AT);
+    node.max_count = load_u16(p + REGEXP_NODE_MAX_COUNT_AT);
     node.pool_offset = load_u16(p + 16);
     node.unit_count = load_u16(p + 18);
     return node;
@@ -114,8 +104,8 @@ inline void write_regexp_node(uint8_t* list, int32_t i, const RegexpNode& node)
     p[9] = node.quantifier;
     p[10] = node.lookaround;
     p[11] = node.tag;
-    store_u16(p + 12, node.min_count);
-    store_u16(p + 14, node.max_count);
+    store_u16(p + REGEXP_NODE_MIN_COUNT_AT, node.min_count);
+    store_u16(p + REGEXP_NODE_MAX_COUNT_AT, node.max_count);
     store_u16(p + 16, node.pool_offset);
     store_u16(p + 18, node.unit_count);
 }

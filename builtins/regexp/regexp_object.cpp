@@ -110,7 +110,7 @@ private:
     int32_t count_;
 };
 
-uint8_t* last_index_field(ValueHandle regexp) { return regexp_record(regexp) + REGEXP_LAST_INDEX; }
+uint8_t* last_index_field(ValueHandle regexp) { return regexp_record(regexp) + REGEXP_LAST_INDEX_AT; }
 
 // One search of exec or test. Returns the match end and sets *start, or -1; sets lastIndex
 // by the rules of options g and y. units is the unfolded subject, kept for the texts.

@@ -76,7 +76,7 @@ int64_t declared_name(ValueHandle item)
     const uint8_t* cell = cell_ptr(item);
     if (cell[3] != OP_ASSIGN || cell[2] != 2)
         return -1;
-    ValueHandle target = load_u32(cell + 4);
+    ValueHandle target = operation_first(cell);
     return value_type(target) == TYPE_NAME ? static_cast<int64_t>(target & 0xFFFFFF) : -1;
 }
 
@@ -127,13 +127,13 @@ ValueHandle make_function_value(const ValueHandle* parameters, int32_t n, int32_
     }
     ValueHandle function;
     uint8_t* cell = alloc_cell(TYPE_FUNCTION, &function, 0);
-    cell[1] = static_cast<uint8_t>(loading_module);
-    cell[2] = static_cast<uint8_t>(n);
-    cell[3] = static_cast<uint8_t>(h);
-    store_u32(cell + 4, add_ref(body));
-    store_u32(cell + 8, names);
-    store_u16(cell + 12, first_line);
-    store_u16(cell + 14, last_line);
+    set_function_module(cell, static_cast<uint8_t>(loading_module));
+    set_function_parameter_count(cell, static_cast<uint8_t>(n));
+    set_function_local_count(cell, static_cast<uint8_t>(h));
+    set_function_body(cell, add_ref(body));
+    set_function_names(cell, names);
+    set_function_first_line(cell, first_line);
+    set_function_last_line(cell, last_line);
     return function;
 }
 

@@ -78,9 +78,9 @@ ValueHandle make_object_literal(const std::vector<uint32_t>& pairs)
         store_u32(records + 4 * i, pairs[i]);  // each value already holds its reference
     ValueHandle object;
     uint8_t* cell = alloc_cell(TYPE_OBJECT, &object, 0);
-    store_u16(cell + 4, static_cast<uint16_t>(n));
-    store_u16(cell + 6, static_cast<uint16_t>(n + 10));
-    store_u32(cell + 8, storage);
+    set_object_count(cell, static_cast<uint16_t>(n));
+    set_object_capacity(cell, static_cast<uint16_t>(n + 10));
+    set_object_pairs(cell, storage);
     return object;
 }
 
@@ -123,7 +123,7 @@ char* read_string_literal(char* cursor, char quote, ValueHandle* out)
     }
     *out = make_string(buffer.text(), buffer.used());
     if (quote == '`')
-        store_u16(cell_ptr(*out) + 2, STRING_TEMPLATE_FLAG);
+        set_string_flags(*out, STRING_TEMPLATE_FLAG);
     return p + 1;
 }
 

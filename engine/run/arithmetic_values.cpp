@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/run/arithmetic_operators.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/number_conversion.h"
@@ -60,9 +61,9 @@ ValueHandle make_joined_string(const char* left, int32_t left_length, const char
     storage[length] = 0;
     ValueHandle handle;
     uint8_t* cell = alloc_cell(TYPE_STRING, &handle, 0);
-    store_u32(cell + 4, text);
-    store_i32(cell + 8, length + 8);
-    store_i32(cell + 12, length);
+    set_string_storage(cell, text);
+    set_string_capacity(cell, length + 8);
+    set_string_length(cell, length);
     return handle;
 }
 
@@ -199,7 +200,7 @@ ValueHandle invert_integer(ValueHandle value)
 {
     int32_t a = integer_operand(value, 2280);
     if (ref_count(value) == 0) {
-        store_i32(cell_ptr(value) + 4, ~a);
+        set_integer_value(value, ~a);
         return value;
     }
     return make_integer(~a);

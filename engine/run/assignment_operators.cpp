@@ -1,6 +1,7 @@
 // =, the compound assignments and ++/--: each finds its place by evaluating the target and
 // reading value_ptr at once, refuses a const, and stores through the place.
 #include "engine/run/arithmetic_operators.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"

@@ -320,10 +320,10 @@ ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bo
     check_stack_depth();
     ValueHold hold(function);  // the body runs from the cell even when its variable is reassigned
     const uint8_t* cell = cell_ptr(function);
-    int32_t p = cell[2];
-    int32_t l = cell[3];
-    ValueHandle body = load_u32(cell + 4);
-    StorageHandle names = load_u32(cell + 8);
+    int32_t p = function_parameter_count(cell);
+    int32_t l = function_local_count(cell);
+    ValueHandle body = function_body(cell);
+    StorageHandle names = function_names(cell);
     int32_t base = saved.locals_top + 1;
     int32_t first_parameter = base + (has_this ? 1 : 0);
     reserve_locals(p + l + 1);
@@ -383,7 +383,7 @@ ValueHandle call_with_arguments(ValueHandle function, ValueHandle* args, int32_t
                                 ValueHandle this_value)
 {
     ScopeState saved = save_scope_state();
-    int32_t p = cell_ptr(function)[2];
+    int32_t p = function_parameter_count(function);
     int32_t pushed = argc < p ? argc : p;
     try {
         reserve_locals(pushed + 2);
@@ -442,7 +442,7 @@ ValueHandle call_function(uint8_t* op)
         raise_eval_error(ERR_BAD_FUNCTION_VALUE, name.c_str(), value_type(function));
     }
     ValueHold function_hold(function);
-    int32_t p = cell_ptr(function)[2];
+    int32_t p = function_parameter_count(function);
     ArgumentStaging staging;
     for (int32_t i = 0; i < p && i < argc; i++)
         staging.stage(evaluate(arguments.operand(i)));

@@ -3,6 +3,7 @@
 #include "engine/run/comparison_operators.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/value_hold.h"
 
 namespace {

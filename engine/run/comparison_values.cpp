@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/run/comparison_operators.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/name_table.h"
 
 namespace {
@@ -94,9 +95,9 @@ int is_truthy(ValueHandle value)
         return string_length(value) != 0;
     case TYPE_ARRAY:
     case TYPE_KEYED:
-        return load_i32(cell_ptr(value) + 8) != 0;
+        return array_count(value) != 0;
     case TYPE_OBJECT:
-        return load_u16(cell_ptr(value) + 4) != 0;
+        return object_count(value) != 0;
     case TYPE_SQL:
     case TYPE_CONNECTION:
     case TYPE_DATE:
@@ -165,7 +166,7 @@ const char* typeof_text(ValueHandle value, int32_t* length)
         text = "function";
         break;
     case TYPE_OBJECT: {
-        uint32_t class_id = load_u32(cell_ptr(value) + 12);
+        uint32_t class_id = object_class_name(value);
         if (class_id != 0) {
             *length = name_length(class_id);
             return name_text(class_id);
@@ -202,7 +203,7 @@ bool is_instance_of(ValueHandle value, uint32_t name)
     case TYPE_FUNCTION:
         return id == ID_FUNCTION;
     case TYPE_OBJECT: {
-        uint32_t class_id = load_u32(cell_ptr(value) + 12);
+        uint32_t class_id = object_class_name(value);
         return id == ID_HASH || (class_id != 0 && id == class_id);
     }
     default:

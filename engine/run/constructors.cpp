@@ -2,6 +2,7 @@
 // by the script-call protocol with a fresh `this` Object that becomes the result unless the
 // constructor returns a value of its own.
 #include "engine/run/calls.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/global_variables.h"
@@ -81,7 +82,7 @@ ValueHandle construct_script_object(uint32_t name_id, ArgumentList arguments)
     if (value_type(function) != TYPE_FUNCTION)
         raise_eval_error(ERR_NEW_NOT_FUNCTION);
     ValueHold function_hold(function);
-    int32_t p = cell_ptr(function)[2];
+    int32_t p = function_parameter_count(function);
     int32_t argc = arguments.count();
     ConstructorArguments args;
     for (int32_t i = 0; i < p && i < argc; i++) {
@@ -95,7 +96,7 @@ ValueHandle construct_script_object(uint32_t name_id, ArgumentList arguments)
     if (result == VALUE_UNDEFINED)
         result = self.value;
     if (value_type(result) == TYPE_OBJECT)
-        store_u32(cell_ptr(result) + 12, name_id);
+        set_object_class_name(result, name_id);
     self.is_result = result == self.value;
     return result;
 }

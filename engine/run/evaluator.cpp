@@ -68,7 +68,7 @@ constexpr std::array<bool, OPCODE_TABLE_SIZE> PLACE_OPCODES = build_place_opcode
     raise_eval_error(ERR_BAD_EXPRESSION, make_snippet(text, 120));
 }
 
-bool is_template(ValueHandle h) { return (load_u16(cell_ptr(h) + 2) & STRING_TEMPLATE_FLAG) != 0; }
+bool is_template(ValueHandle h) { return (string_flags(h) & STRING_TEMPLATE_FLAG) != 0; }
 
 // The value of one element or member of a literal: expressions are evaluated, nested
 // literals built anew, and constant Strings and numbers shared with the code, since nothing
@@ -94,17 +94,17 @@ void fill_pairs(ValueHandle container, const uint8_t* source_pairs, int32_t n, b
 {
     uint8_t* cell = cell_ptr(container);
     for (int32_t i = 0; i < n; i++) {
-        uint32_t key = load_u32(source_pairs + 8 * i);
-        ValueHandle value = evaluate_literal_item(load_u32(source_pairs + 8 * i + 4));
+        uint32_t key = pair_key(source_pairs, i);
+        ValueHandle value = evaluate_literal_item(pair_value(source_pairs, i));
         add_ref(value);
         cell = cell_ptr(container);
-        uint8_t* pairs = storage_ptr(object ? load_u32(cell + 8) : load_u32(cell + 4));
-        store_u32(pairs + 8 * i, key);
-        store_u32(pairs + 8 * i + 4, value);
+        uint8_t* pairs = storage_ptr(object ? object_pairs(cell) : keyed_pairs(cell));
+        set_pair_key(pairs, i, key);
+        set_pair_value(pairs, i, value);
         if (object)
-            store_u16(cell + 4, static_cast<uint16_t>(i + 1));
+            set_object_count(cell, static_cast<uint16_t>(i + 1));
         else
-            store_i32(cell + 8, i + 1);
+            set_keyed_count(cell, i + 1);
     }
 }
 
@@ -126,10 +126,10 @@ ValueHandle evaluate(ValueHandle h)
         return lookup_variable(h);
     case TYPE_OPERATION: {
         uint8_t* op = cell_ptr(h);
-        running_module = op[1] & 0x7F;
-        if (op[2] != 255)
-            running_position = load_u32(op + 12) & 0x7FFFFFFF;
-        unsigned index = static_cast<unsigned>(op[3]) - OPCODE_FIRST;
+        running_module = operation_module(op);
+        if (operation_count_byte(op) != OPERATION_LONG_BLOCK)
+            running_position = operation_position(op);
+        unsigned index = static_cast<unsigned>(operation_opcode(op)) - OPCODE_FIRST;
         if (index >= OPCODE_TABLE_SIZE)
             raise_eval_error(ERR_BAD_EXPRESSION, "Operation");
         ValueHandle result = OPCODE_HANDLERS[index](op);
@@ -203,29 +203,29 @@ ValueHandle evaluate_array_literal(ValueHandle literal)
 
 ValueHandle evaluate_keyed_array_literal(ValueHandle literal)
 {
-    int32_t n = load_i32(cell_ptr(literal) + 8);
+    int32_t n = keyed_count(literal);
     uint8_t* pairs;
     StorageHandle storage = alloc_storage(8 * (n + 10), &pairs);
     ValueHandle keyed;
     uint8_t* cell = alloc_cell(TYPE_KEYED, &keyed, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
+    set_keyed_pairs(cell, storage);
+    set_keyed_capacity(cell, n + 10);
     OperandGuard result(keyed);
-    fill_pairs(keyed, storage_ptr(load_u32(cell_ptr(literal) + 4)), n, false);
+    fill_pairs(keyed, storage_ptr(keyed_pairs(literal)), n, false);
     return result.take();
 }
 
 ValueHandle evaluate_object_literal(ValueHandle literal)
 {
-    int32_t n = load_u16(cell_ptr(literal) + 4);
+    int32_t n = object_count(literal);
     uint8_t* pairs;
     StorageHandle storage = alloc_storage(8 * n + 80, &pairs);
     ValueHandle object;
     uint8_t* cell = alloc_cell(TYPE_OBJECT, &object, 0);
-    store_u16(cell + 6, static_cast<uint16_t>(n + 10));
-    store_u32(cell + 8, storage);
+    set_object_capacity(cell, static_cast<uint16_t>(n + 10));
+    set_object_pairs(cell, storage);
     OperandGuard result(object);
-    fill_pairs(object, storage_ptr(load_u32(cell_ptr(literal) + 8)), n, true);
+    fill_pairs(object, storage_ptr(object_pairs(literal)), n, true);
     return result.take();
 }
 

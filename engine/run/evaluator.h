@@ -41,14 +41,3 @@ ValueHandle evaluate_array_literal(ValueHandle literal);
 ValueHandle evaluate_keyed_array_literal(ValueHandle literal);
 ValueHandle evaluate_object_literal(ValueHandle literal);
 
-// Operand access of Operation cells.
-inline int operation_opcode(const uint8_t* op) { return op[3]; }
-inline int32_t operation_count(const uint8_t* op) { return op[2] == 255 ? load_i32(op + 12) : op[2]; }
-inline uint32_t operation_position(const uint8_t* op) { return load_u32(op + 12) & 0x7FFFFFFF; }
-inline int operation_module(const uint8_t* op) { return op[1] & 0x7F; }
-inline ValueHandle operation_operand(const uint8_t* op, int32_t i)
-{
-    if (op[2] > 2)  // a list in storage (also 255, a block of 255 or more statements)
-        return load_u32(storage_ptr(load_u32(op + 4)) + 4 * i);
-    return load_u32(op + 4 + 4 * i);
-}

@@ -5,6 +5,7 @@
 
 #include "engine/run/comparison_operators.h"
 #include "engine/run/completion.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
@@ -137,9 +138,9 @@ int32_t iterable_count(ValueHandle v)
 {
     switch (value_type(v)) {
     case TYPE_ARRAY:
-    case TYPE_KEYED: return load_i32(cell_ptr(v) + 8);
+    case TYPE_KEYED: return array_count(v);
     case TYPE_STRING: return string_length(v);
-    case TYPE_OBJECT: return load_u16(cell_ptr(v) + 4);
+    case TYPE_OBJECT: return object_count(v);
     default: return 0;
     }
 }
@@ -147,14 +148,14 @@ int32_t iterable_count(ValueHandle v)
 const uint8_t* pairs_of(ValueHandle v)
 {
     const uint8_t* cell = cell_ptr(v);
-    return storage_ptr(value_type(v) == TYPE_OBJECT ? load_u32(cell + 8) : load_u32(cell + 4));
+    return storage_ptr(value_type(v) == TYPE_OBJECT ? object_pairs(cell) : keyed_pairs(cell));
 }
 
 ValueHandle item_of(ValueHandle v, int32_t i)
 {
     switch (value_type(v)) {
-    case TYPE_ARRAY: return load_u32(storage_ptr(load_u32(cell_ptr(v) + 4)) + 4 * i);
-    case TYPE_KEYED: return load_u32(pairs_of(v) + 8 * i + 4);
+    case TYPE_ARRAY: return load_u32(storage_ptr(array_items(v)) + 4 * i);
+    case TYPE_KEYED: return pair_value(pairs_of(v), i);
     default: return make_string(string_text(v) + i, 1);
     }
 }
@@ -163,7 +164,7 @@ ValueHandle key_of(ValueHandle v, int32_t i)
 {
     if (value_type(v) == TYPE_ARRAY)
         return make_integer(i);
-    uint32_t key = load_u32(pairs_of(v) + 8 * i);
+    uint32_t key = pair_key(pairs_of(v), i);
     if (value_type(key) == TYPE_INDEX_KEY)
         return make_integer(static_cast<int32_t>(key & 0xFFFFFF));
     const char* text = name_text(key & VAR_NAME_MASK);
@@ -172,7 +173,7 @@ ValueHandle key_of(ValueHandle v, int32_t i)
 
 ValueHandle run_iteration(uint8_t* op, bool over_keys)
 {
-    const uint8_t* list = storage_ptr(load_u32(op + 4));
+    const uint8_t* list = storage_ptr(operation_operand_list(op));
     uint32_t name = load_u32(list);
     ValueHandle iterable_code = load_u32(list + 4);
     ValueHandle body = load_u32(list + 8);

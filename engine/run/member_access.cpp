@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/run/builtin_method_table.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
@@ -28,15 +29,15 @@ PairArray pair_array(ValueHandle container)
 {
     uint8_t* cell = cell_ptr(container);
     if (value_type(container) == TYPE_OBJECT)
-        return {storage_ptr(load_u32(cell + 8)), load_u16(cell + 4), load_u16(cell + 6)};
-    return {storage_ptr(load_u32(cell + 4)), load_i32(cell + 8), load_i32(cell + 12)};
+        return {storage_ptr(object_pairs(cell)), object_count(cell), object_capacity(cell)};
+    return {storage_ptr(keyed_pairs(cell)), keyed_count(cell), keyed_capacity(cell)};
 }
 
 int32_t find_pair(ValueHandle container, uint32_t key, uint32_t mask)
 {
     PairArray a = pair_array(container);
     for (int32_t i = 0; i < a.count; i++)
-        if ((load_u32(a.pairs + 8 * i) & mask) == key)
+        if ((pair_key(a.pairs, i) & mask) == key)
             return i;
     return -1;
 }
@@ -54,25 +55,25 @@ int32_t append_pair(ValueHandle container, uint32_t key)
         uint8_t* pairs;
         StorageHandle storage = alloc_storage(8 * capacity, &pairs);
         uint8_t* cell = cell_ptr(container);
-        StorageHandle old = object ? load_u32(cell + 8) : load_u32(cell + 4);
+        StorageHandle old = object ? object_pairs(cell) : keyed_pairs(cell);
         std::memcpy(pairs, storage_ptr(old), static_cast<size_t>(8 * a.count));
         free_storage(old);
         if (object) {
-            store_u32(cell + 8, storage);
-            store_u16(cell + 6, static_cast<uint16_t>(capacity));
+            set_object_pairs(cell, storage);
+            set_object_capacity(cell, static_cast<uint16_t>(capacity));
         } else {
-            store_u32(cell + 4, storage);
-            store_i32(cell + 12, capacity);
+            set_keyed_pairs(cell, storage);
+            set_keyed_capacity(cell, capacity);
         }
         a.pairs = pairs;
     }
-    store_u32(a.pairs + 8 * a.count, key);
-    store_u32(a.pairs + 8 * a.count + 4, VALUE_UNDEFINED);
+    set_pair_key(a.pairs, a.count, key);
+    set_pair_value(a.pairs, a.count, VALUE_UNDEFINED);
     uint8_t* cell = cell_ptr(container);
     if (object)
-        store_u16(cell + 4, static_cast<uint16_t>(a.count + 1));
+        set_object_count(cell, static_cast<uint16_t>(a.count + 1));
     else
-        store_i32(cell + 8, a.count + 1);
+        set_keyed_count(cell, a.count + 1);
     return a.count;
 }
 
@@ -84,8 +85,8 @@ ValueHandle designate_pair(ValueHandle container, int32_t index)
     value_ptr.base = a.pairs;
     value_ptr.const_flag = 0;
     value_ptr.container = container;
-    value_ptr.key = load_u32(a.pairs + 8 * index);
-    return load_u32(a.pairs + 8 * index + 4);
+    value_ptr.key = pair_key(a.pairs, index);
+    return pair_value(a.pairs, index);
 }
 
 // The member of a pair container by key: found, created (with create_on_assign) or undefined.
@@ -107,7 +108,7 @@ ValueHandle designate_element(ValueHandle array, int32_t n)
     uint8_t* cell = cell_ptr(array);
     value_ptr.kind = VALUE_PTR_ELEMENT;
     value_ptr.index = n;
-    value_ptr.elements = load_u32(cell + 4);
+    value_ptr.elements = array_items(cell);
     value_ptr.const_flag = 0;
     value_ptr.container = array;
     return load_u32(storage_ptr(value_ptr.elements) + 4 * n);
@@ -122,18 +123,18 @@ ValueHandle convert_to_keyed_array(ValueHandle array, int32_t n, const ValuePlac
     int32_t m = load_i32(cell_ptr(array) + 8);
     uint8_t* pairs;
     StorageHandle storage = alloc_storage(8 * (m + 11), &pairs);
-    const uint8_t* items = storage_ptr(load_u32(cell_ptr(array) + 4));
+    const uint8_t* items = storage_ptr(array_items(array));
     for (int32_t i = 0; i < m; i++) {
-        store_u32(pairs + 8 * i, make_index_key(static_cast<uint32_t>(i)));
-        store_u32(pairs + 8 * i + 4, add_ref(load_u32(items + 4 * i)));
+        set_pair_key(pairs, i, make_index_key(static_cast<uint32_t>(i)));
+        set_pair_value(pairs, i, add_ref(load_u32(items + 4 * i)));
     }
-    store_u32(pairs + 8 * m, make_index_key(static_cast<uint32_t>(n)));
-    store_u32(pairs + 8 * m + 4, VALUE_UNDEFINED);
+    set_pair_key(pairs, m, make_index_key(static_cast<uint32_t>(n)));
+    set_pair_value(pairs, m, VALUE_UNDEFINED);
     ValueHandle keyed;
     uint8_t* cell = alloc_cell(TYPE_KEYED, &keyed, 1);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 8, m + 1);
-    store_i32(cell + 12, m + 11);
+    set_keyed_pairs(cell, storage);
+    set_keyed_count(cell, m + 1);
+    set_keyed_capacity(cell, m + 11);
     if (place.kind == VALUE_PTR_NONE) {
         release_value(keyed);  // stored nowhere: nothing could read the element
         clear_value_ptr();
@@ -193,15 +194,15 @@ ValueHandle index_by_integer(ValueHandle container, int32_t n, const ValuePlace&
     switch (value_type(container)) {
     case TYPE_ARRAY: {
         uint8_t* cell = cell_ptr(container);
-        int32_t count = load_i32(cell + 8);
-        int32_t capacity = load_i32(cell + 12);
+        int32_t count = array_count(cell);
+        int32_t capacity = array_capacity(cell);
         if (n < count)
             return designate_element(container, n);
         if (!create_on_assign)
             raise_eval_error(ERR_BAD_INDEX);
         if (n == count && count + 1 < capacity) {
-            store_u32(storage_ptr(load_u32(cell + 4)) + 4 * n, VALUE_UNDEFINED);
-            store_i32(cell + 8, count + 1);
+            store_u32(storage_ptr(array_items(cell)) + 4 * n, VALUE_UNDEFINED);
+            set_array_count(cell, count + 1);
             return designate_element(container, n);
         }
         ValuePlace place = container_place;
@@ -329,8 +330,8 @@ ValueHandle member_operator(uint8_t* op)
         }
         case TYPE_STRING: return make_integer(string_length(container));
         case TYPE_ARRAY:
-        case TYPE_KEYED: return make_integer(load_i32(cell_ptr(container) + 8));
-        case TYPE_OBJECT: return make_integer(load_u16(cell_ptr(container) + 4));
+        case TYPE_KEYED: return make_integer(array_count(container));
+        case TYPE_OBJECT: return make_integer(object_count(container));
         default: return VALUE_UNDEFINED;
         }
     }
@@ -397,9 +398,9 @@ bool resolve_place_again(ValuePlace* place)
         if (value_type(place->container) != TYPE_ARRAY)
             return false;
         const uint8_t* cell = cell_ptr(place->container);
-        if (place->index >= load_i32(cell + 8))
+        if (place->index >= array_count(cell))
             return false;
-        place->elements = load_u32(cell + 4);
+        place->elements = array_items(cell);
         return true;
     }
     case VALUE_PTR_PAIR: {

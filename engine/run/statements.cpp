@@ -4,6 +4,7 @@
 
 #include "engine/run/comparison_operators.h"
 #include "engine/run/completion.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
@@ -198,13 +199,13 @@ ValueHandle run_block(uint8_t* op)
     block_depth++;
     block_base = locals.top + 1;
     int32_t n = operation_count(op);
-    if (op[2] > 2) {
-        StorageHandle list = load_u32(op + 4);
+    if (operation_count_byte(op) > 2) {
+        StorageHandle list = operation_operand_list(op);
         for (int32_t i = 0; i < n && pending_signal == 0; i++)
             run_statement(load_u32(storage_ptr(list) + 4 * i));
     } else {
         for (int32_t i = 0; i < n && pending_signal == 0; i++)
-            run_statement(load_u32(op + 4 + 4 * i));
+            run_statement(operation_operand(op, i));
     }
     pop_locals_to(block_base);
     block_base = saved_base;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/value_cells.h"
 
 // A new dense Array (a temporary) with room for n elements (and ten to spare) and none yet.
@@ -13,8 +14,8 @@ inline ValueHandle make_empty_array(int32_t n)
     StorageHandle storage = alloc_storage(4 * (n + 10), &items);
     ValueHandle array;
     uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 12, n + 10);
+    set_array_items(cell, storage);
+    set_array_capacity(cell, n + 10);
     return array;
 }
 
@@ -22,7 +23,7 @@ inline ValueHandle make_empty_array(int32_t n)
 inline void append_element(ValueHandle array, ValueHandle element)
 {
     uint8_t* cell = cell_ptr(array);
-    int32_t count = load_i32(cell + 8);
-    store_u32(storage_ptr(load_u32(cell + 4)) + 4 * count, element);
-    store_i32(cell + 8, count + 1);
+    int32_t count = array_count(cell);
+    store_u32(storage_ptr(array_items(cell)) + 4 * count, element);
+    set_array_count(cell, count + 1);
 }

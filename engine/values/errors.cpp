@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/control_stack.h"
 #include "engine/values/host_services.h"
 
@@ -30,14 +31,16 @@ void write_record(uint8_t* record, uint8_t count, uint8_t origin, const char* co
                   const char* message, int32_t message_length)
 {
     record[0] = static_cast<uint8_t>(count << 4 | TYPE_ERROR);
-    record[1] = origin;
-    store_u16(record + 2, static_cast<uint16_t>(message_length));
-    store_u16(record + 4, static_cast<uint16_t>(code_length));
-    std::memcpy(record + 6, code, code_length);
-    record[6 + code_length] = 0;
-    record[6 + code_length + 1] = 0;
-    std::memcpy(record + 6 + code_length + 2, message, message_length);
-    record[6 + code_length + 2 + message_length] = 0;
+    set_error_origin(record, origin);
+    set_error_message_length(record, static_cast<uint16_t>(message_length));
+    set_error_code_length(record, static_cast<uint16_t>(code_length));
+    char* code_text = error_code_text(record);
+    std::memcpy(code_text, code, code_length);
+    code_text[code_length] = 0;
+    code_text[code_length + 1] = 0;
+    uint8_t* message_text = record + error_message_offset(code_length);
+    std::memcpy(message_text, message, message_length);
+    message_text[message_length] = 0;
 }
 
 struct DepthGuard {
@@ -102,8 +105,8 @@ ValueHandle make_error_record(uint8_t origin, const char* code, int32_t code_len
     code_length = clamp_u16(code_length);
     message_length = clamp_u16(message_length);
     int32_t size = message_length + 36;
-    if (6 + code_length + 2 + message_length + 1 > size)
-        size = 6 + code_length + 2 + message_length + 1;
+    if (error_record_bytes(code_length, message_length) > size)
+        size = static_cast<int32_t>(error_record_bytes(code_length, message_length));
     uint8_t* record;
     StorageHandle storage = alloc_storage(size, &record);
     write_record(record, 0, origin, code, code_length, message, message_length);
@@ -114,11 +117,11 @@ ErrorFields error_fields(ValueHandle error)
 {
     const uint8_t* record = storage_ptr(error & 0xFFFFFF);
     ErrorFields fields;
-    fields.origin = record[1];
-    fields.message_length = load_u16(record + 2);
-    fields.code_length = load_u16(record + 4);
-    fields.code = reinterpret_cast<const char*>(record + 6);
-    fields.message = reinterpret_cast<const char*>(record + 6 + fields.code_length + 2);
+    fields.origin = error_origin(record);
+    fields.message_length = error_message_length(record);
+    fields.code_length = error_code_length(record);
+    fields.code = error_code_text(record);
+    fields.message = reinterpret_cast<const char*>(record + error_message_offset(fields.code_length));
     return fields;
 }
 

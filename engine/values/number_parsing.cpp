@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/value_text.h"
 
 namespace {

@@ -167,11 +167,11 @@ bool walk_operation(const uint8_t* cell, OperationWalker& walker)
     int64_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
     if (n < layout.fewest || n > layout.most)
         return false;
-    const uint8_t* operands = cell + 4;
+    const uint8_t* operands = cell + OPERATION_FIRST_AT;
     StorageHandle operand_list = 0;
-    bool in_cell = cell[2] <= 2;
+    bool in_cell = operation_count_byte(cell) <= 2;
     if (!in_cell) {
-        operand_list = load_u32(cell + 4);
+        operand_list = operation_operand_list(cell);
         if (!walker.visit_word({WordKind::LIST, operand_list, true, 0, 4}))
             return false;
         ListEntry entry = walker.enter_list(operand_list, n, layout.operands);

@@ -189,7 +189,7 @@ void release_pair_values(StorageHandle list, int32_t n)
     if (n > 0) {
         uint8_t* pairs = storage_ptr(list);
         for (int32_t i = 0; i < n; i++)
-            release_value(load_u32(pairs + 8 * i + 4));
+            release_value(pair_value(pairs, i));
     }
     free_storage(list);
 }
@@ -222,14 +222,14 @@ void release_operation_words(const uint8_t* cell)
     OperationWords words;
     if (!walk_operation(cell, words)) {
         // Not a layout the compiler makes: release the operands as plain values.
-        int32_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
-        if (n > 2 || cell[2] == 255) {
-            release_list(load_u32(cell + 4), n);
+        int32_t n = operation_count(cell);
+        if (n > 2 || operation_count_byte(cell) == OPERATION_LONG_BLOCK) {
+            release_list(operation_operand_list(cell), n);
         } else {
             if (n >= 1)
-                release_value(load_u32(cell + 4));
+                release_value(operation_first(cell));
             if (n == 2)
-                release_value(load_u32(cell + 8));
+                release_value(operation_second(cell));
         }
         return;
     }
@@ -255,17 +255,17 @@ struct ContainerWords {
 ContainerWords container_words(const uint8_t* cell)
 {
     ContainerWords words;
-    int offset = 4;
+    int offset = PAIR_VALUE_AT;
     switch (cell[0] & 15) {
     case TYPE_ARRAY:
-        words = {load_u32(cell + 4), load_i32(cell + 8), 4, nullptr};
+        words = {array_items(cell), array_count(cell), 4, nullptr};
         offset = 0;
         break;
     case TYPE_KEYED:
-        words = {load_u32(cell + 4), load_i32(cell + 8), 8, nullptr};
+        words = {keyed_pairs(cell), keyed_count(cell), MEMBER_PAIR_BYTES, nullptr};
         break;
     default:
-        words = {load_u32(cell + 8), load_u16(cell + 4), 8, nullptr};
+        words = {object_pairs(cell), object_count(cell), MEMBER_PAIR_BYTES, nullptr};
         break;
     }
     if (words.count > 0)
@@ -277,6 +277,8 @@ ContainerWords container_words(const uint8_t* cell)
 // (so a reference met again during the walk is left alone), bytes 1-3 name the container
 // it was reached from (0 for the first), bytes 12-15 hold the index of its next value word.
 // Containers are cells of types 10-12: type and 20 address bits fit in 24 bits.
+constexpr int FREEING_NEXT_AT = 12;
+
 void mark_freeing(uint8_t* cell, ValueHandle parent)
 {
     cell[0] = static_cast<uint8_t>(REF_PERMANENT << 4 | (cell[0] & 15));
@@ -315,7 +317,7 @@ void free_containers(ValueHandle root)
                 free_value(type, value);
                 continue;
             }
-            store_i32(cell + 12, next);
+            store_i32(cell + FREEING_NEXT_AT, next);
             uint8_t* child = cell_ptr(value);
             mark_freeing(child, current);
             current = value;
@@ -332,7 +334,7 @@ void free_containers(ValueHandle root)
         current = parent;
         cell = cell_ptr(current);
         words = container_words(cell);
-        next = load_i32(cell + 12);
+        next = load_i32(cell + FREEING_NEXT_AT);
     }
 }
 
@@ -351,7 +353,7 @@ void free_value(int type, ValueHandle handle)
     case TYPE_DOUBLE:
         break;
     case TYPE_STRING:
-        free_storage(load_u32(cell_ptr(handle) + 4));
+        free_storage(string_storage(handle));
         break;
     case TYPE_ARRAY:
     case TYPE_KEYED:
@@ -363,10 +365,10 @@ void free_value(int type, ValueHandle handle)
         break;
     case TYPE_FUNCTION: {
         uint8_t* cell = cell_ptr(handle);
-        release_value(load_u32(cell + 4));
-        StorageHandle names = load_u32(cell + 8);
+        release_value(function_body(cell));
+        StorageHandle names = function_names(cell);
         if (names != 0)
-            release_list(names, cell[2]);  // parameter entries hold references; local ids do not
+            release_list(names, function_parameter_count(cell));  // parameter entries hold references; local ids do not
         break;
     }
     default:
@@ -385,21 +387,21 @@ ValueHandle make_operation(int opcode, int32_t n, const ValueHandle* operands, u
         cell[2] = 255;
         store_i32(cell + 12, n);
     } else {
-        cell[2] = static_cast<uint8_t>(n);
-        store_u32(cell + 12, position);
+        set_operation_count_byte(cell, static_cast<uint8_t>(n));
+        set_operation_position_word(cell, position);
     }
     if (n > 2) {
         uint8_t* list;
         StorageHandle storage = alloc_storage(4 * n, &list);
         cell = cell_ptr(handle);  // allocation never moves cells, but keep the read honest
-        store_u32(cell + 4, storage);
+        set_operation_operand_list(cell, storage);
         for (int32_t i = 0; i < n; i++)
             store_u32(list + 4 * i, add_ref(operands[i]));
     } else {
         if (n >= 1)
-            store_u32(cell + 4, add_ref(operands[0]));
+            set_operation_first(cell, add_ref(operands[0]));
         if (n == 2)
-            store_u32(cell + 8, add_ref(operands[1]));
+            set_operation_second(cell, add_ref(operands[1]));
     }
     return handle;
 }
@@ -410,14 +412,14 @@ ValueHandle make_object(const uint32_t* records, int32_t n)
         raise_no_memory();  // the pair count and capacity are 16-bit fields
     ValueHandle handle;
     uint8_t* cell = alloc_cell(TYPE_OBJECT, &handle, 0);
-    store_u16(cell + 4, static_cast<uint16_t>(n));
-    store_u16(cell + 6, static_cast<uint16_t>(n + 10));
+    set_object_count(cell, static_cast<uint16_t>(n));
+    set_object_capacity(cell, static_cast<uint16_t>(n + 10));
     uint8_t* pairs;
     StorageHandle storage = alloc_storage(n * 8 + 80, &pairs);
-    store_u32(cell + 8, storage);
+    set_object_pairs(cell, storage);
     for (int32_t i = 0; i < n; i++) {
-        store_u32(pairs + 8 * i, records[2 * i]);
-        store_u32(pairs + 8 * i + 4, add_ref(records[2 * i + 1]));
+        set_pair_key(pairs, i, records[2 * i]);
+        set_pair_value(pairs, i, add_ref(records[2 * i + 1]));
     }
     return handle;
 }
@@ -437,14 +439,14 @@ ValueHandle get_self_16(const uint8_t* address)
 ValueHandle make_integer(int32_t value)
 {
     ValueHandle handle;
-    store_i32(alloc_cell(TYPE_INTEGER, &handle, 0) + 4, value);
+    set_integer_value(alloc_cell(TYPE_INTEGER, &handle, 0), value);
     return handle;
 }
 
 ValueHandle make_double(double value)
 {
     ValueHandle handle;
-    store_f64(alloc_cell(TYPE_DOUBLE, &handle, 0) + 8, value);
+    set_double_value(alloc_cell(TYPE_DOUBLE, &handle, 0), value);
     return handle;
 }
 
@@ -456,9 +458,9 @@ ValueHandle make_string(const char* text, int32_t n)
     storage[n] = 0;
     ValueHandle handle;
     uint8_t* cell = alloc_cell(TYPE_STRING, &handle, 0);
-    store_u32(cell + 4, text_handle);
-    store_i32(cell + 8, n + 8);
-    store_i32(cell + 12, n);
+    set_string_storage(cell, text_handle);
+    set_string_capacity(cell, n + 8);
+    set_string_length(cell, n);
     return handle;
 }
 

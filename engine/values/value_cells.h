@@ -136,15 +136,10 @@ ValueHandle make_operation(int opcode, int32_t n, const ValueHandle* operands, u
 ValueHandle make_object(const uint32_t* records, int32_t n);
 ValueHandle get_self_16(const uint8_t* address);
 
-// Field access of the cell layouts.
-inline int32_t integer_value(ValueHandle h) { return load_i32(cell_ptr(h) + 4); }
-inline double double_value(ValueHandle h) { return load_f64(cell_ptr(h) + 8); }
 ValueHandle make_integer(int32_t value);
 ValueHandle make_double(double value);
 // A String holding a copy of the n bytes (capacity n + 8, zero byte after the text).
 ValueHandle make_string(const char* text, int32_t n);
-inline int32_t string_length(ValueHandle h) { return load_i32(cell_ptr(h) + 12); }
-inline char* string_text(ValueHandle h) { return reinterpret_cast<char*>(storage_ptr(load_u32(cell_ptr(h) + 4))); }
 
 // Installs k blocks carved from one heap area (k × 4096 bytes, taken over) as blocks
 // first .. first + k − 1; the last becomes the current block with next_slot cells in use.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 
 namespace {
@@ -54,21 +55,21 @@ ValueHandle clone_list(ValueHandle source, int type, int depth)
     ValueHandle copy;
     alloc_cell(type, &copy, 0);
     PartialCopy guard(copy);
-    int32_t capacity = load_i32(cell_ptr(source) + 12);
+    int32_t capacity = array_capacity(source);
     StorageHandle items = alloc_zeroed(static_cast<int64_t>(capacity) * item_bytes);
     const uint8_t* from = cell_ptr(source);
     uint8_t* cell = cell_ptr(copy);
     std::memcpy(cell + 1, from + 1, 3);
-    store_u32(cell + 4, items);
-    int32_t count = load_i32(from + 8);
-    store_i32(cell + 8, count);  // the rest still read as undefined if the copy stops early
-    store_i32(cell + 12, capacity);
-    StorageHandle source_items = load_u32(from + 4);
+    set_array_items(cell, items);
+    int32_t count = array_count(from);
+    set_array_count(cell, count);  // the rest still read as undefined if the copy stops early
+    set_array_capacity(cell, capacity);
+    StorageHandle source_items = array_items(from);
     for (int32_t i = 0; i < count; i++) {
         const uint8_t* item = storage_ptr(source_items) + item_bytes * i;
         int32_t value_offset = item_bytes - 4;
         if (type == TYPE_KEYED)
-            store_u32(storage_ptr(items) + 8 * i, load_u32(item));
+            set_pair_key(storage_ptr(items), i, pair_key(item, 0));
         ValueHandle element = clone_element(load_u32(item + value_offset), depth + 1);
         store_u32(storage_ptr(items) + item_bytes * i + value_offset, add_ref(element));
     }
@@ -80,22 +81,22 @@ ValueHandle clone_object(ValueHandle source, int depth)
     ValueHandle copy;
     alloc_cell(TYPE_OBJECT, &copy, 0);
     PartialCopy guard(copy);
-    uint16_t capacity = load_u16(cell_ptr(source) + 6);
+    uint16_t capacity = object_capacity(source);
     StorageHandle pairs = alloc_zeroed(static_cast<int64_t>(capacity) * 8);
     const uint8_t* from = cell_ptr(source);
     uint8_t* cell = cell_ptr(copy);
     std::memcpy(cell + 1, from + 1, 3);
-    uint16_t count = load_u16(from + 4);
-    store_u16(cell + 4, count);
-    store_u16(cell + 6, capacity);
-    store_u32(cell + 8, pairs);
-    store_u32(cell + 12, load_u32(from + 12));  // class name id
-    StorageHandle source_pairs = load_u32(from + 8);
+    uint16_t count = object_count(from);
+    set_object_count(cell, count);
+    set_object_capacity(cell, capacity);
+    set_object_pairs(cell, pairs);
+    set_object_class_name(cell, object_class_name(from));  // class name id
+    StorageHandle source_pairs = object_pairs(from);
     for (int32_t i = 0; i < count; i++) {
         const uint8_t* pair = storage_ptr(source_pairs) + 8 * i;
-        store_u32(storage_ptr(pairs) + 8 * i, load_u32(pair));
-        ValueHandle element = clone_element(load_u32(pair + 4), depth + 1);
-        store_u32(storage_ptr(pairs) + 8 * i + 4, add_ref(element));
+        set_pair_key(storage_ptr(pairs), i, pair_key(pair, 0));
+        ValueHandle element = clone_element(pair_value(pair, 0), depth + 1);
+        set_pair_value(storage_ptr(pairs), i, add_ref(element));
     }
     return guard.finish();
 }

@@ -145,7 +145,7 @@ __attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuilder
     }
     case TYPE_OPERATION:
         if (form.plain)
-            put_text(buffer, scratch, std::snprintf(scratch, sizeof scratch, "operation_index: %d", cell_ptr(value)[3]));
+            put_text(buffer, scratch, std::snprintf(scratch, sizeof scratch, "operation_index: %d", operation_opcode(value)));
         else
             put_text(buffer, "Operation", 9);
         return;
@@ -157,8 +157,8 @@ __attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuilder
 void append_array_text(ValueHandle array, TextBuilder& buffer, TextForm element_form, int depth)
 {
     const uint8_t* cell = cell_ptr(array);
-    StorageHandle list = load_u32(cell + 4);
-    int32_t count = load_i32(cell + 8);
+    StorageHandle list = array_items(cell);
+    int32_t count = array_count(cell);
     put_char(buffer, '[');
     for (int32_t i = 0; i < count; i++) {
         if (i > 0)
@@ -171,16 +171,16 @@ void append_array_text(ValueHandle array, TextBuilder& buffer, TextForm element_
 void append_keyed_text(ValueHandle keyed, TextBuilder& buffer, TextForm value_form, int depth)
 {
     const uint8_t* cell = cell_ptr(keyed);
-    StorageHandle pairs = load_u32(cell + 4);
-    int32_t count = load_i32(cell + 8);
+    StorageHandle pairs = keyed_pairs(cell);
+    int32_t count = keyed_count(cell);
     put_char(buffer, '[');
     for (int32_t i = 0; i < count; i++) {
         const uint8_t* pair = storage_ptr(pairs) + 8 * i;
         if (i > 0)
             put_char(buffer, ',');
-        append_key_text(load_u32(pair), buffer);
+        append_key_text(pair_key(pair, 0), buffer);
         put_char(buffer, ':');
-        append_text(load_u32(pair + 4), buffer, value_form, depth + 1);
+        append_text(pair_value(pair, 0), buffer, value_form, depth + 1);
     }
     put_char(buffer, ']');
 }
@@ -189,8 +189,8 @@ void append_keyed_text(ValueHandle keyed, TextBuilder& buffer, TextForm value_fo
 void append_object_text(ValueHandle object, TextBuilder& buffer, bool plain, TextForm value_form, int depth)
 {
     const uint8_t* cell = cell_ptr(object);
-    int32_t count = load_u16(cell + 4);
-    StorageHandle pairs = load_u32(cell + 8);
+    int32_t count = object_count(cell);
+    StorageHandle pairs = object_pairs(cell);
     put_char(buffer, '{');
     for (int32_t i = 0; i < count; i++) {
         const uint8_t* pair = storage_ptr(pairs) + 8 * i;
@@ -198,12 +198,12 @@ void append_object_text(ValueHandle object, TextBuilder& buffer, bool plain, Tex
             put_char(buffer, ',');
         if (!plain)
             put_char(buffer, '\'');
-        append_key_text(load_u32(pair), buffer);
+        append_key_text(pair_key(pair, 0), buffer);
         if (plain)
             put_char(buffer, ':');
         else
             put_text(buffer, "':", 2);
-        append_text(load_u32(pair + 4), buffer, value_form, depth + 1);
+        append_text(pair_value(pair, 0), buffer, value_form, depth + 1);
     }
     put_char(buffer, '}');
 }
@@ -251,7 +251,7 @@ int64_t plain_text_length(ValueHandle value)
         return write_double_text(double_value(value), scratch);
     }
     case TYPE_OPERATION:
-        return std::snprintf(nullptr, 0, "operation_index: %d", cell_ptr(value)[3]);
+        return std::snprintf(nullptr, 0, "operation_index: %d", operation_opcode(value));
     default:
         return 0;  // no text of its own yet: it raises
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/value_hold.h"

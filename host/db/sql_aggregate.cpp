@@ -121,8 +121,8 @@ void add_columns(ValueHandle value, std::vector<int32_t>* columns, std::vector<u
     std::vector<int32_t> found;
     if (value_type(value) == TYPE_ARRAY) {
         const uint8_t* cell = cell_ptr(value);
-        int32_t n = load_i32(cell + 8);
-        const uint8_t* items = storage_ptr(load_u32(cell + 4));
+        int32_t n = array_count(cell);
+        const uint8_t* items = storage_ptr(array_items(cell));
         for (int32_t i = 0; i < n; i++)
             found.push_back(column_of(load_u32(items + 4 * i)));
     } else {
@@ -140,11 +140,11 @@ void add_columns(ValueHandle value, std::vector<int32_t>* columns, std::vector<u
 void parse_aggregate_definition(ValueHandle definition, AggregateState* state)
 {
     const uint8_t* cell = cell_ptr(definition);
-    int32_t n = load_u16(cell + 4);
-    const uint8_t* pairs = storage_ptr(load_u32(cell + 8));
+    int32_t n = object_count(cell);
+    const uint8_t* pairs = storage_ptr(object_pairs(cell));
     for (int32_t i = 0; i < n; i++) {
-        uint32_t id = load_u32(pairs + 8 * i) & VAR_NAME_MASK;
-        ValueHandle value = load_u32(pairs + 8 * i + 4);
+        uint32_t id = pair_key(pairs, i) & VAR_NAME_MASK;
+        ValueHandle value = pair_value(pairs, i);
         switch (id) {
         case ID_VALUE:
         case ID_SUM:
@@ -555,15 +555,15 @@ void run_aggregate_query(ValueHandle connection, ValueHandle sql, AggregateState
 void parse_group_order(ValueHandle list, AggregateState* state)
 {
     const uint8_t* cell = cell_ptr(list);
-    int32_t n = load_i32(cell + 8);
-    const uint8_t* items = storage_ptr(load_u32(cell + 4));
+    int32_t n = array_count(cell);
+    const uint8_t* items = storage_ptr(array_items(cell));
     for (int32_t i = 0; i < n; i++) {
         ValueHandle element = load_u32(items + 4 * i);
         std::string tuple = "(";
         if (value_type(element) == TYPE_ARRAY) {
             const uint8_t* inner = cell_ptr(element);
-            int32_t m = load_i32(inner + 8);
-            const uint8_t* values = storage_ptr(load_u32(inner + 4));
+            int32_t m = array_count(inner);
+            const uint8_t* values = storage_ptr(array_items(inner));
             for (int32_t k = 0; k < m; k++)
                 append_group_order_text(load_u32(values + 4 * k), &tuple, k == 0 ? "" : ":");
         } else {

@@ -332,13 +332,13 @@ void render_row_binds(ValueHandle sql, const ValueHandle* values, int32_t count,
 int32_t render_batch_binds(BindBuffer* buffer, ValueHandle rows, ValueHandle sql)
 {
     const uint8_t* cell = cell_ptr(rows);
-    int32_t m = load_i32(cell + 8);
+    int32_t m = array_count(cell);
     ensure_slots(buffer, m * sql_numbered_count(sql) + 1);
     buffer->used = 0;
     if (m == 0)
         return 0;
     auto element = [rows](int32_t i) {
-        return load_u32(storage_ptr(load_u32(cell_ptr(rows) + 4)) + 4 * i);
+        return load_u32(storage_ptr(array_items(rows)) + 4 * i);
     };
     if (value_type(element(0)) != TYPE_ARRAY) {
         std::vector<ValueHandle> values(static_cast<size_t>(m));
@@ -352,10 +352,10 @@ int32_t render_batch_binds(BindBuffer* buffer, ValueHandle rows, ValueHandle sql
             return -1;
     for (int32_t r = 0; r < m; r++) {
         ValueHandle row = element(r);
-        int32_t n = load_i32(cell_ptr(row) + 8);
+        int32_t n = array_count(row);
         std::vector<ValueHandle> values(static_cast<size_t>(n) + 1);
         for (int32_t i = 0; i < n; i++)
-            values[static_cast<size_t>(i)] = load_u32(storage_ptr(load_u32(cell_ptr(row) + 4)) + 4 * i);
+            values[static_cast<size_t>(i)] = load_u32(storage_ptr(array_items(row)) + 4 * i);
         render_row_binds(sql, values.data(), n, buffer, r);
     }
     return m;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/handle_list.h"
 #include "engine/compile/module_compiler.h"
@@ -115,17 +116,17 @@ bool list_cell(ValueHandle h, const uint8_t* cell, Relocations& r)
 {
     switch (cell[0] & 15) {
     case TYPE_STRING:
-        r.storage_refs_in_cells.push_back(cell_position(h, 4));
+        r.storage_refs_in_cells.push_back(cell_position(h, STRING_STORAGE_AT));
         break;
     case TYPE_ARRAY:
     case TYPE_KEYED:
-        r.storage_refs_in_cells.push_back(cell_position(h, 4));
-        list_storage_handles(load_u32(cell + 4), load_i32(cell + 8), (cell[0] & 15) == TYPE_ARRAY ? 4 : 8, r);
+        r.storage_refs_in_cells.push_back(cell_position(h, ARRAY_ITEMS_AT));
+        list_storage_handles(array_items(cell), array_count(cell), (cell[0] & 15) == TYPE_ARRAY ? 4 : MEMBER_PAIR_BYTES, r);
         break;
     case TYPE_OBJECT:
-        r.storage_refs_in_cells.push_back(cell_position(h, 8));
-        r.cell_names.push_back(cell_position(h, 12));
-        list_storage_handles(load_u32(cell + 8), load_u16(cell + 4), 8, r);
+        r.storage_refs_in_cells.push_back(cell_position(h, OBJECT_PAIRS_AT));
+        r.cell_names.push_back(cell_position(h, OBJECT_CLASS_NAME_AT));
+        list_storage_handles(object_pairs(cell), object_count(cell), MEMBER_PAIR_BYTES, r);
         break;
     case TYPE_OPERATION: {
         OperationLister lister(h, r);
@@ -134,10 +135,10 @@ bool list_cell(ValueHandle h, const uint8_t* cell, Relocations& r)
         break;
     }
     case TYPE_FUNCTION:
-        r.cell_refs_in_cells.push_back(cell_position(h, 4));
-        if (load_u32(cell + 8) != 0) {
-            r.storage_refs_in_cells.push_back(cell_position(h, 8));
-            list_storage_handles(load_u32(cell + 8), cell[2] + cell[3], 4, r);
+        r.cell_refs_in_cells.push_back(cell_position(h, FUNCTION_BODY_AT));
+        if (function_names(cell) != 0) {
+            r.storage_refs_in_cells.push_back(cell_position(h, FUNCTION_NAMES_AT));
+            list_storage_handles(function_names(cell), function_parameter_count(cell) + function_local_count(cell), 4, r);
         }
         break;
     default:
@@ -270,7 +271,7 @@ std::vector<uint8_t> write_module_image(const std::string& source, bool compress
         ValueHandle h = static_cast<uint32_t>(i / 256) << 8 | static_cast<uint32_t>(i % 256);
         const uint8_t* cell = cell_ptr(h);
         if (cell[0] != FREE_CELL_BYTE && !list_cell(make_handle(cell[0] & 15, h), cell, r)) {
-            std::fprintf(stderr, "an Operation (opcode %d) does not fit its layout\n", cell[3]);
+            std::fprintf(stderr, "an Operation (opcode %d) does not fit its layout\n", operation_opcode(cell));
             free_handle_list(&code);
             return {};
         }

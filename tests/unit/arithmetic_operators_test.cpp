@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/run/arithmetic_operators.h"
+#include "engine/values/cell_layouts.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_notation.h"
 

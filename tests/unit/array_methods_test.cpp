@@ -5,6 +5,7 @@
 
 #include "builtins/array_methods.h"
 #include "builtins/shallow_copy.h"
+#include "engine/values/cell_layouts.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_builders.h"
 
@@ -82,16 +83,16 @@ TEST_F(ArrayMethods, ShallowCopiesShareTheElements)
     ValueHandle copy = shallow_copy_value(array);
     EXPECT_NE(copy, array);
     EXPECT_EQ(ref_count(copy), 1);
-    EXPECT_EQ(load_i32(cell_ptr(copy) + 8), 2);
-    EXPECT_EQ(load_i32(cell_ptr(copy) + 12), load_i32(cell_ptr(array) + 12));
-    EXPECT_EQ(load_u32(storage_ptr(load_u32(cell_ptr(copy) + 4))), inner);
+    EXPECT_EQ(array_count(copy), 2);
+    EXPECT_EQ(array_capacity(copy), array_capacity(array));
+    EXPECT_EQ(load_u32(storage_ptr(array_items(copy))), inner);
     EXPECT_EQ(ref_count(inner), 3);  // the test, the array and the copy
 
     ValueHandle object = object_of({{ID_MATH, inner}});
-    store_u32(cell_ptr(object) + 12, ID_THIS);
+    set_object_class_name(object, ID_THIS);
     ValueHandle object_copy = shallow_copy_value(object);
-    EXPECT_EQ(load_u32(cell_ptr(object_copy) + 12), static_cast<uint32_t>(ID_THIS));
-    EXPECT_EQ(load_u16(cell_ptr(object_copy) + 6), load_u16(cell_ptr(object) + 6));
+    EXPECT_EQ(object_class_name(object_copy), static_cast<uint32_t>(ID_THIS));
+    EXPECT_EQ(object_capacity(object_copy), object_capacity(object));
     EXPECT_EQ(ref_count(inner), 5);
 
     ValueHandle number = make_integer(7);
@@ -117,17 +118,17 @@ TEST_F(ArrayMethods, GrownAndSplicedArraysLeaveNoCellBehind)
     for (int32_t i = 0; i < 12; i++)
         items.push_back(make_integer(10 + i));
     free_if_unreferenced(call_method(ARRAY_METHODS, "unshift", array, items));
-    EXPECT_EQ(load_i32(cell_ptr(array) + 8), 14);
-    EXPECT_EQ(load_i32(cell_ptr(array) + 12), 24);
+    EXPECT_EQ(array_count(array), 14);
+    EXPECT_EQ(array_capacity(array), 24);
     std::vector<ValueHandle> splice_args = {make_integer(1), make_integer(3)};
     for (int32_t i = 0; i < 20; i++)
         splice_args.push_back(make_integer(100 + i));
     ValueHandle removed = call_method(ARRAY_METHODS, "splice", array, splice_args);
     for (ValueHandle arg : splice_args)
         free_if_unreferenced(arg);
-    EXPECT_EQ(load_i32(cell_ptr(removed) + 8), 3);
-    EXPECT_EQ(load_i32(cell_ptr(array) + 8), 31);
-    EXPECT_EQ(load_i32(cell_ptr(array) + 12), 41);
+    EXPECT_EQ(array_count(removed), 3);
+    EXPECT_EQ(array_count(array), 31);
+    EXPECT_EQ(array_capacity(array), 41);
     free_if_unreferenced(removed);
     release_value(array);
     EXPECT_EQ(live_cells(), before);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/run/comparison_operators.h"
+#include "engine/values/cell_layouts.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/value_notation.h"
 
@@ -162,7 +163,7 @@ std::string typeof_of(ValueHandle v)
 ValueHandle make_instance(const char* class_name)
 {
     ValueHandle object = make_value("o:1");
-    store_u32(cell_ptr(object) + 12, intern_text(class_name, static_cast<int32_t>(std::strlen(class_name))));
+    set_object_class_name(object, intern_text(class_name, static_cast<int32_t>(std::strlen(class_name))));
     return object;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/handle_list.h"
 #include "engine/compile/module_compiler.h"
@@ -98,32 +99,32 @@ public:
             std::snprintf(number, sizeof number, "%.17gf", double_value(h));
             return number;
         case TYPE_STRING: {
-            bool tpl = load_u16(cell_ptr(h) + 2) == 0x8000;
+            bool tpl = string_flags(h) == STRING_TEMPLATE_FLAG;
             std::string q = tpl ? "`" : "'";
             return q + std::string(string_text(h), string_length(h)) + q;
         }
         case TYPE_ARRAY: {
             const uint8_t* cell = cell_ptr(h);
-            return "#[" + word_list(load_u32(cell + 4), 0, load_i32(cell + 8)) + "]";
+            return "#[" + word_list(array_items(cell), 0, array_count(cell)) + "]";
         }
         case TYPE_OBJECT: {
             const uint8_t* cell = cell_ptr(h);
-            const uint8_t* pairs = storage_ptr(load_u32(cell + 8));
+            const uint8_t* pairs = storage_ptr(object_pairs(cell));
             std::string out = "#{";
-            for (int i = 0; i < load_u16(cell + 4); i++)
-                out += (i ? " " : "") + name_of(load_u32(pairs + 8 * i)) + ":" + dump(load_u32(pairs + 8 * i + 4));
+            for (int i = 0; i < object_count(cell); i++)
+                out += (i ? " " : "") + name_of(pair_key(pairs, i)) + ":" + dump(pair_value(pairs, i));
             return out + "}";
         }
         case TYPE_FUNCTION: {
             const uint8_t* cell = cell_ptr(h);
             std::string out = "<fn ";
-            uint32_t names = load_u32(cell + 8);
+            uint32_t names = function_names(cell);
             if (names)
-                out += word_list(names, 0, cell[2]) + "|" + word_list(names, cell[2], cell[3]);
+                out += word_list(names, 0, function_parameter_count(cell)) + "|" + word_list(names, function_parameter_count(cell), function_local_count(cell));
             else
                 out += "|";
-            out += " " + std::to_string(load_u16(cell + 12)) + "-" + std::to_string(load_u16(cell + 14));
-            return out + " " + dump(load_u32(cell + 4)) + ">";
+            out += " " + std::to_string(function_first_line(cell)) + "-" + std::to_string(function_last_line(cell));
+            return out + " " + dump(function_body(cell)) + ">";
         }
         case TYPE_OPERATION:
             return dump_operation(cell_ptr(h));
@@ -134,13 +135,9 @@ public:
 
     static std::string dump_operation(const uint8_t* op)
     {
-        int opcode = op[3];
-        int32_t n = op[2] == 255 ? load_i32(op + 12) : op[2];
-        auto operand = [&](int32_t i) -> uint32_t {
-            if (op[2] > 2)
-                return load_u32(storage_ptr(load_u32(op + 4)) + 4 * i);
-            return load_u32(op + 4 + 4 * i);
-        };
+        int opcode = operation_opcode(op);
+        int32_t n = operation_count(op);
+        auto operand = [&](int32_t i) -> uint32_t { return operation_operand(op, i); };
         std::string out = "(" + std::to_string(opcode);
         for (int32_t i = 0; i < n; i++) {
             uint32_t v = operand(i);
@@ -198,21 +195,19 @@ inline void collect_reference_counts(ValueHandle h, std::vector<std::pair<std::s
     out->emplace_back(CompilerTest::dump(h), ref_count(h));
     const uint8_t* cell = cell_ptr(h);
     if (type == TYPE_ARRAY) {
-        collect_word_counts(load_u32(cell + 4), 0, load_i32(cell + 8), out);
+        collect_word_counts(array_items(cell), 0, array_count(cell), out);
     } else if (type == TYPE_OBJECT) {
-        const uint8_t* pairs = storage_ptr(load_u32(cell + 8));
-        for (int i = 0; i < load_u16(cell + 4); i++)
-            collect_reference_counts(load_u32(pairs + 8 * i + 4), out);
+        const uint8_t* pairs = storage_ptr(object_pairs(cell));
+        for (int i = 0; i < object_count(cell); i++)
+            collect_reference_counts(pair_value(pairs, i), out);
     } else if (type == TYPE_FUNCTION) {
-        collect_reference_counts(load_u32(cell + 4), out);
-        if (load_u32(cell + 8))
-            collect_word_counts(load_u32(cell + 8), 0, cell[2], out);
+        collect_reference_counts(function_body(cell), out);
+        if (function_names(cell))
+            collect_word_counts(function_names(cell), 0, function_parameter_count(cell), out);
     } else if (type == TYPE_OPERATION) {
-        int opcode = cell[3];
-        int32_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
-        auto operand = [&](int32_t i) -> uint32_t {
-            return cell[2] > 2 ? load_u32(storage_ptr(load_u32(cell + 4)) + 4 * i) : load_u32(cell + 4 + 4 * i);
-        };
+        int opcode = operation_opcode(cell);
+        int32_t n = operation_count(cell);
+        auto operand = [&](int32_t i) -> uint32_t { return operation_operand(cell, i); };
         for (int32_t i = 0; i < n; i++) {
             uint32_t v = operand(i);
             if ((opcode == OP_CALL || opcode == OP_NEW) && i == 1)

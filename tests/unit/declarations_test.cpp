@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/values/cell_layouts.h"
 #include "tests/unit/compiler_fixture.h"
 
 namespace {
@@ -41,17 +42,17 @@ TEST_F(Declarations, FunctionCellLayout)
     HandleList list = {0, 0, 0, nullptr};
     compile_module(text.data(), 3, &list);
     const uint8_t* assign = cell_ptr(list.items[1]);
-    ValueHandle function = load_u32(assign + 8);
+    ValueHandle function = operation_second(assign);
     const uint8_t* cell = cell_ptr(function);
     EXPECT_EQ(cell[0] & 15, TYPE_FUNCTION);
-    EXPECT_EQ(cell[1], 3);
-    EXPECT_EQ(cell[2], 1);
-    EXPECT_EQ(cell[3], 2);
-    EXPECT_EQ(load_u16(cell + 12), 2);
-    EXPECT_EQ(load_u16(cell + 14), 4);
+    EXPECT_EQ(function_module(cell), 3);
+    EXPECT_EQ(function_parameter_count(cell), 1);
+    EXPECT_EQ(function_local_count(cell), 2);
+    EXPECT_EQ(function_first_line(cell), 2);
+    EXPECT_EQ(function_last_line(cell), 4);
     EXPECT_EQ(ref_count(function), 1);
-    EXPECT_EQ(ref_count(load_u32(cell + 4)), 1);
-    EXPECT_EQ(load_u32(assign + 12) & 0xFFFF, 2u);
+    EXPECT_EQ(ref_count(function_body(cell)), 1);
+    EXPECT_EQ(operation_position_word(assign) & 0xFFFF, 2u);
     free_handle_list(&list);
 }
 

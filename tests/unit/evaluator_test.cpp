@@ -69,7 +69,7 @@ protected:
 ValueHandle raise_of(int opcode)
 {
     uint8_t cell[16] = {};
-    cell[3] = static_cast<uint8_t>(opcode);
+    set_operation_opcode(cell, static_cast<uint8_t>(opcode));
     ScriptJump jump = expect_jump([&] { OPCODE_HANDLERS[opcode - OPCODE_FIRST](cell); });
     return jump.value;
 }

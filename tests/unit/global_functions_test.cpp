@@ -82,14 +82,14 @@ TEST_F(GlobalFunctions, ArrayElementsHoldOneReferenceEach)
 {
     load("var e = Error('m', 1); var list = [1, [2]];");
     ValueHandle array = evaluate(compile_one("Array(e, list, 'text')"));
-    const uint8_t* items = storage_ptr(load_u32(cell_ptr(array) + 4));
+    const uint8_t* items = storage_ptr(array_items(array));
     EXPECT_EQ(load_u32(items), global("e"));  // shared, not copied
     EXPECT_EQ(ref_count(global("e")), 2);
     EXPECT_NE(load_u32(items + 4), global("list"));
     EXPECT_EQ(ref_count(load_u32(items + 4)), 1);
     EXPECT_EQ(ref_count(load_u32(items + 8)), 1);
     EXPECT_EQ(ref_count(array), 0);
-    EXPECT_EQ(load_i32(cell_ptr(array) + 12), 13);  // capacity n + 10
+    EXPECT_EQ(array_capacity(array), 13);  // capacity n + 10
     free_if_unreferenced(array);
     EXPECT_EQ(ref_count(global("e")), 1);
 }
@@ -112,7 +112,7 @@ TEST_F(GlobalFunctions, NewFreesThisUnlessItIsTheResult)
     result = evaluate(plain);
     ASSERT_EQ(value_type(result), TYPE_OBJECT);
     EXPECT_EQ(ref_count(result), 0);
-    EXPECT_EQ(load_u32(cell_ptr(result) + 12), intern_text("Plain", 5));
+    EXPECT_EQ(object_class_name(result), intern_text("Plain", 5));
     free_if_unreferenced(result);
     EXPECT_EQ(live_cells(), before);
 

@@ -7,6 +7,7 @@
 #include "engine/run/completion.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/scopes.h"
+#include "engine/values/cell_layouts.h"
 #include "tests/unit/script_fixture.h"
 
 namespace {
@@ -89,15 +90,15 @@ TEST_F(HashMethods, ResultsCarryTheReferencesOfTheirHolders)
 {
     load("var o = {a: [1]}; var v = 'held' + 1;");
     ValueHandle got = evaluate(compile_one("o.get('a')"));
-    EXPECT_EQ(got, load_u32(storage_ptr(load_u32(cell_ptr(global("o")) + 8)) + 4));
+    EXPECT_EQ(got, pair_value(storage_ptr(object_pairs(global("o"))), 0));
     EXPECT_EQ(ref_count(got), 1);  // the object's own, not a copy
     ValueHandle set = evaluate(compile_one("o.set('b', v)"));
     EXPECT_EQ(set, global("v"));
     EXPECT_EQ(ref_count(set), 2);  // the variable's and the object's
     evaluate(compile_one("o.clear()"));
     EXPECT_EQ(ref_count(global("v")), 1);
-    EXPECT_EQ(load_u16(cell_ptr(global("o")) + 4), 0);
-    EXPECT_EQ(load_u16(cell_ptr(global("o")) + 6), 11);  // the capacity stays
+    EXPECT_EQ(object_count(global("o")), 0);
+    EXPECT_EQ(object_capacity(global("o")), 11);  // the capacity stays
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "builtins/regexp/match_result.h"
 #include "builtins/regexp/regexp_matcher.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/name_table.h"
 #include "engine_fixture.h"
 #include "regexp_helpers.h"
@@ -13,9 +14,9 @@ namespace {
 
 class MatchResultTest : public EngineTest {};
 
-ValueHandle pair_value(ValueHandle keyed, int32_t i) { return load_u32(storage_ptr(load_u32(cell_ptr(keyed) + 4)) + 8 * i + 4); }
-uint32_t pair_key(ValueHandle keyed, int32_t i) { return load_u32(storage_ptr(load_u32(cell_ptr(keyed) + 4)) + 8 * i); }
-int32_t pair_count(ValueHandle keyed) { return load_i32(cell_ptr(keyed) + 8); }
+ValueHandle pair_value(ValueHandle keyed, int32_t i) { return ::pair_value(storage_ptr(keyed_pairs(keyed)), i); }
+uint32_t pair_key(ValueHandle keyed, int32_t i) { return ::pair_key(storage_ptr(keyed_pairs(keyed)), i); }
+int32_t pair_count(ValueHandle keyed) { return keyed_count(keyed); }
 std::string text_of(ValueHandle string) { return std::string(string_text(string), string_length(string)); }
 
 TEST_F(MatchResultTest, EveryMemberIsHeldOnceAndGroupTextsTwice)
@@ -65,7 +66,7 @@ TEST_F(MatchResultTest, CapturePositionsPastTheSubjectAreClipped)
     ValueHandle result = make_match_result(2, 0, units.data() + 1, regexp, subject);
     EXPECT_EQ(text_of(pair_value(result, 4)), "");
     ValueHandle positions = pair_value(pair_value(result, 3), 1);
-    const uint8_t* items = storage_ptr(load_u32(cell_ptr(positions) + 4));
+    const uint8_t* items = storage_ptr(array_items(positions));
     EXPECT_EQ(integer_value(load_u32(items)), 2);
     EXPECT_EQ(integer_value(load_u32(items + 4)), 2);
     free_if_unreferenced(result);
@@ -75,8 +76,8 @@ TEST_F(MatchResultTest, IndexPairIsTwoIntegers)
 {
     ValueHandle pair = make_index_pair(3, 7);
     EXPECT_EQ(ref_count(pair), 0);
-    ASSERT_EQ(load_i32(cell_ptr(pair) + 8), 2);
-    const uint8_t* items = storage_ptr(load_u32(cell_ptr(pair) + 4));
+    ASSERT_EQ(array_count(pair), 2);
+    const uint8_t* items = storage_ptr(array_items(pair));
     EXPECT_EQ(integer_value(load_u32(items)), 3);
     EXPECT_EQ(ref_count(load_u32(items + 4)), 1);
     free_if_unreferenced(pair);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/run/evaluator.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/global_variables.h"
 #include "engine/run/scopes.h"
 #include "engine/values/opcodes.h"
@@ -78,19 +79,22 @@ Bytes names_payload()
 std::vector<Bytes> sample_sections(uint32_t opcode = OP_ADD, int32_t string_length = 2)
 {
     uint8_t cells[48] = {};
-    cells[0] = 0x19;
-    store_u32(cells + 4, 0);  // page 0, word 0
-    store_i32(cells + 8, string_length + 8);
-    store_i32(cells + 12, string_length);
-    cells[16] = 0x12;
-    store_i32(cells + 20, 42);
-    cells[32] = 0x1D;
-    cells[33] = 0x80;
-    cells[34] = 2;
-    cells[35] = static_cast<uint8_t>(opcode);
-    store_u32(cells + 36, 53);           // the name greeting
-    store_u32(cells + 40, 0x02000001);   // the integer cell
-    store_u32(cells + 44, 3);
+    uint8_t* text = cells;
+    uint8_t* integer = cells + 16;
+    uint8_t* add = cells + 32;
+    text[0] = 0x19;
+    set_string_storage(text, 0);  // page 0, word 0
+    set_string_capacity(text, string_length + 8);
+    set_string_length(text, string_length);
+    integer[0] = 0x12;
+    set_integer_value(integer, 42);
+    add[0] = 0x1D;
+    set_operation_module_byte(add, 0x80);
+    set_operation_count_byte(add, 2);
+    set_operation_opcode(add, static_cast<uint8_t>(opcode));
+    set_operation_first(add, 53);           // the name greeting
+    set_operation_second(add, 0x02000001);  // the integer cell
+    set_operation_position_word(add, 3);
     Bytes cell_bytes, words, used;
     cell_bytes.raw(cells, sizeof cells);
     words.raw("hi\0\0", 4).u32(0);
@@ -169,7 +173,7 @@ TEST_F(ModuleImage, FirstImageReplacesTheNameTableAndKeepsItsIds)
     const uint8_t* op = cell_ptr(code.items[1]);
     EXPECT_EQ(operation_operand(op, 0), 53u);
     EXPECT_EQ(integer_value(operation_operand(op, 1)), 42);
-    EXPECT_EQ(op[1], 0x80);  // module 0, stop bit kept
+    EXPECT_EQ(operation_module_byte(op), 0x80);  // module 0, stop bit kept
     EXPECT_EQ(make_integer(1), 0x02000003u);  // the next cell follows the image's cells
 }
 
@@ -190,7 +194,7 @@ TEST_F(ModuleImage, ImageAfterOtherCodeIsRelocatedAndItsNamesMerged)
     EXPECT_EQ(code.items[0], 0x09000200u);
     EXPECT_STREQ(string_text(code.items[0]), "hi");
     const uint8_t* op = cell_ptr(code.items[1]);
-    EXPECT_EQ(op[1], 0x84);
+    EXPECT_EQ(operation_module_byte(op), 0x84);
     EXPECT_EQ(operation_operand(op, 0), greeting);
     EXPECT_EQ(operation_operand(op, 1), 0x02000201u);
     EXPECT_EQ(integer_value(operation_operand(op, 1)), 42);
@@ -233,17 +237,18 @@ std::vector<uint8_t> operation_image(uint8_t opcode, std::vector<uint32_t> opera
                                      uint32_t ops_at = 0)
 {
     uint8_t cells[32] = {};
+    uint8_t* operation = cells + 16;
     cells[0] = 0x12;
-    store_i32(cells + 4, 42);
-    cells[16] = 0x1D;
-    cells[17] = 0x80;
-    cells[18] = static_cast<uint8_t>(operands.size());
-    cells[19] = opcode;
+    set_integer_value(cells, 42);
+    operation[0] = 0x1D;
+    set_operation_module_byte(operation, 0x80);
+    set_operation_count_byte(operation, static_cast<uint8_t>(operands.size()));
+    set_operation_opcode(operation, opcode);
     if (operands.size() > 2) {
-        store_u32(cells + 20, ops_at);
+        set_operation_operand_list(operation, ops_at);
     } else {
         for (size_t i = 0; i < operands.size(); i++)
-            store_u32(cells + 20 + 4 * i, operands[i]);
+            store_u32(operation + OPERATION_FIRST_AT + 4 * i, operands[i]);
     }
     Bytes cell_bytes, w;
     cell_bytes.raw(cells, sizeof cells);
@@ -412,7 +417,7 @@ public:
     int32_t find_cell(int type, int opcode = -1, int n = 0)
     {
         for (int32_t i = 0; i < cells; i++)
-            if (cell(i)[0] != FREE_CELL_BYTE && (cell(i)[0] & 15) == type && (opcode < 0 || cell(i)[3] == opcode) && n-- == 0)
+            if (cell(i)[0] != FREE_CELL_BYTE && (cell(i)[0] & 15) == type && (opcode < 0 || operation_opcode(cell(i)) == opcode) && n-- == 0)
                 return i;
         ADD_FAILURE() << "no such cell";
         return 0;
@@ -466,7 +471,7 @@ TEST_F(WrittenImage, CodeThatReachesItselfIsRefused)
         {"an Array literal holding itself", "var a = [1, 2];",
          [](WrittenImage& t) {
              int32_t array = t.find_cell(TYPE_ARRAY);
-             store_u32(t.storage(load_u32(t.cell(array) + 4)), t.handle_of(array));
+             store_u32(t.storage(array_items(t.cell(array))), t.handle_of(array));
          }},
     };
     for (const auto& c : cases) {
@@ -498,12 +503,12 @@ TEST_F(WrittenImage, StringTextEndsInsideItsStorage)
 {
     write("var s = \"abc\";");
     uint8_t* c = cell(find_cell(TYPE_STRING));
-    uint8_t* text = storage(load_u32(c + 4));
+    uint8_t* text = storage(string_storage(c));
     ASSERT_EQ(std::string(reinterpret_cast<char*>(text)), "abc");
     text[3] = 'd';  // the zero byte after the text
     expect_refused("a text without its zero byte");
     write("var s = \"abc\";");
-    store_i32(cell(find_cell(TYPE_STRING)) + 12, 40000);
+    set_string_length(cell(find_cell(TYPE_STRING)), 40000);
     expect_refused("a length past the pages");
 }
 
@@ -519,15 +524,15 @@ TEST_F(WrittenImage, NamesAndStorageAreTheImagesOwn)
         {"a variable name past the name table", "x = 1;",
          [](WrittenImage& t) { store_u32(t.cell(t.find_cell(TYPE_OPERATION, OP_ASSIGN)) + 4, 5000); }},
         {"an object's class name past the name table", "var o = {a: 1};",
-         [](WrittenImage& t) { store_u32(t.cell(t.find_cell(TYPE_OBJECT)) + 12, 5000); }},
+         [](WrittenImage& t) { set_object_class_name(t.cell(t.find_cell(TYPE_OBJECT)), 5000); }},
         {"a member key past the name table", "var o = {a: 1};",
-         [](WrittenImage& t) { store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_OBJECT)) + 8)), 5000); }},
+         [](WrittenImage& t) { set_pair_key(t.storage(object_pairs(t.cell(t.find_cell(TYPE_OBJECT)))), 0, 5000); }},
         {"a parameter that is a cell", "function f(a) { var b; return a; }",
          [](WrittenImage& t) {
              store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_FUNCTION)) + 8)), t.handle_of(t.find_cell(TYPE_OPERATION, OP_RETURN)));
          }},
         {"a hoisted local past the name table", "function f(a) { var b; return a; }",
-         [](WrittenImage& t) { store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_FUNCTION)) + 8)) + 4, 5000); }},
+         [](WrittenImage& t) { store_u32(t.storage(function_names(t.cell(t.find_cell(TYPE_FUNCTION)))) + 4, 5000); }},
         {"a default that is no `=` node", "function f(a = 1) { return a; }",
          [](WrittenImage& t) {
              uint8_t* function = t.cell(t.find_cell(TYPE_FUNCTION));
@@ -536,7 +541,7 @@ TEST_F(WrittenImage, NamesAndStorageAreTheImagesOwn)
          }},
         {"two Arrays growing into one storage", "var a = [1], b = [2];",
          [](WrittenImage& t) {
-             store_u32(t.cell(t.find_cell(TYPE_ARRAY, -1, 1)) + 4, load_u32(t.cell(t.find_cell(TYPE_ARRAY)) + 4));
+             set_array_items(t.cell(t.find_cell(TYPE_ARRAY, -1, 1)), array_items(t.cell(t.find_cell(TYPE_ARRAY))));
          }},
         {"an Array growing into an argument list", "var a = [1]; f(1, 2);",
          [](WrittenImage& t) {

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/number_conversion.h"
 #include "tests/unit/engine_fixture.h"
 

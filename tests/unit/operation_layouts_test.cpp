@@ -15,7 +15,7 @@ using OperationLayouts = CompilerTest;
 // that an operand names stand in braces after its L.
 class KindRecorder final : public OperationWalker {
 public:
-    explicit KindRecorder(const uint8_t* cell) : operand_list_(cell[2] > 2 ? load_u32(cell + 4) : NONE) {}
+    explicit KindRecorder(const uint8_t* cell) : operand_list_(operation_count_byte(cell) > 2 ? operation_operand_list(cell) : NONE) {}
     std::string kinds;
     const uint8_t* list_words(StorageHandle list, int64_t) override { return storage_ptr(list); }
     bool visit_word(const OperationWord& word) override
@@ -138,8 +138,8 @@ TEST_F(OperationLayouts, EveryCompiledOperationFitsItsLayout)
         if (cell[0] == FREE_CELL_BYTE || (cell[0] & 15) != TYPE_OPERATION)
             continue;
         WordCheck check;
-        EXPECT_TRUE(walk_operation(cell, check)) << "opcode " << int{cell[3]} << ": " << CompilerTest::dump_operation(cell);
-        seen[cell[3]] = true;
+        EXPECT_TRUE(walk_operation(cell, check)) << "opcode " << int{operation_opcode(cell)} << ": " << CompilerTest::dump_operation(cell);
+        seen[operation_opcode(cell)] = true;
     }
     // Every opcode the compiler builds took part; the rest are made at run time or never.
     for (int opcode = OP_POSTFIX_INCREMENT; opcode <= OP_SQL_AGGREGATE; opcode++) {
@@ -158,7 +158,7 @@ TEST_F(OperationLayouts, BlockOf255StatementsWalksItsCountedList)
     HandleList list = {0, 0, 0, nullptr};
     compile_module(text.data(), 0, &list);
     const uint8_t* cell = cell_ptr(list.items[0]);
-    ASSERT_EQ(cell[2], 255);
+    ASSERT_EQ(operation_count_byte(cell), OPERATION_LONG_BLOCK);
     KindRecorder recorder(cell);
     EXPECT_TRUE(walk_operation(cell, recorder));
     EXPECT_EQ(recorder.result(), "L" + std::string(300, 'v'));

@@ -5,6 +5,8 @@
 #include "engine_fixture.h"
 #include "regexp_helpers.h"
 
+#include "engine/values/cell_layouts.h"
+
 namespace {
 
 class RegexpCompilerTest : public EngineTest {};
@@ -74,8 +76,8 @@ TEST_F(RegexpCompilerTest, RecordFields)
     EXPECT_EQ(value_type(r), TYPE_REGEXP);
     uint8_t* record = regexp_record(r);
     EXPECT_EQ(record[0], TYPE_REGEXP);
-    EXPECT_EQ(record[REGEXP_OPTIONS], OPTION_GLOBAL);
-    EXPECT_EQ(load_i32(record + REGEXP_LAST_INDEX), 0);
+    EXPECT_EQ(regexp_options(record), OPTION_GLOBAL);
+    EXPECT_EQ(regexp_last_index(record), 0);
     // a 0 b 0, then the final 0 unit
     ASSERT_EQ(regexp_pool_length(r), 4);
     const uint8_t* pool = regexp_pool(r);

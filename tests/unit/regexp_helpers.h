@@ -8,6 +8,7 @@
 #include "builtins/regexp/regexp_compiler.h"
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/utf16_text.h"
+#include "engine/values/cell_layouts.h"
 
 // Units of a UTF-8 text with a 0 unit before and after them, as the engine's callers build.
 inline std::vector<uint16_t> to_units(const std::string& text)

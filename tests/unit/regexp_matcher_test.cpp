@@ -3,6 +3,7 @@
 #include <string>
 
 #include "builtins/regexp/regexp_matcher.h"
+#include "engine/values/cell_layouts.h"
 #include "engine_fixture.h"
 #include "regexp_helpers.h"
 

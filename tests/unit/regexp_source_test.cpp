@@ -2,6 +2,7 @@
 #include <string>
 
 #include "builtins/regexp/regexp_source.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/value_text.h"
 #include "engine_fixture.h"
 #include "regexp_helpers.h"

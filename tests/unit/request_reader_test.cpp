@@ -2,6 +2,7 @@
 // echoed token pair, the journal file name, and the refusal of malformed records.
 #include <string>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/global_variables.h"
 #include "host/configuration.h"
 #include "host/module_loader.h"
@@ -114,15 +115,15 @@ TEST_F(RequestReader, ObjectSectionWithATemporary)
     read(section('A', 3, body));
     ValueHandle h = global("h");
     ASSERT_EQ(value_type(h), TYPE_OBJECT);
-    const uint8_t* pair = storage_ptr(load_u32(cell_ptr(h) + 8));
-    EXPECT_STREQ(name_text(load_u32(pair)), "m");
-    ValueHandle array = load_u32(pair + 4);
+    const uint8_t* pair = storage_ptr(object_pairs(h));
+    EXPECT_STREQ(name_text(pair_key(pair, 0)), "m");
+    ValueHandle array = pair_value(pair, 0);
     ASSERT_EQ(value_type(array), TYPE_ARRAY);
-    EXPECT_EQ(load_i32(cell_ptr(array) + 8), 2);
+    EXPECT_EQ(array_count(array), 2);
     EXPECT_EQ(ref_count(array), 1);
     ValueHandle keyed = global("k");
     ASSERT_EQ(value_type(keyed), TYPE_KEYED);
-    EXPECT_EQ(load_u32(storage_ptr(load_u32(cell_ptr(keyed) + 4))), make_index_key(5));  // key 5 as an index key
+    EXPECT_EQ(load_u32(storage_ptr(keyed_pairs(keyed))), make_index_key(5));  // key 5 as an index key
     EXPECT_EQ(error_of(section('A', 1, "a" + digits_field(0) + ct("^A000000"))).substr(0, 15), "EVAL ERROR 1705");
     EXPECT_EQ(error_of(section('A', 1, "H" + digits_field(1) + ct("h") + ct("m") + ct("^A000009"))).substr(0, 15),
               "EVAL ERROR 1575");

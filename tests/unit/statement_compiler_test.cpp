@@ -61,10 +61,10 @@ TEST_F(Statements, OperationsCarryModulePositionAndStopMark)
     compile_module(text.data(), 5, &list);
     ASSERT_EQ(list.count, 2);
     const uint8_t* assign = cell_ptr(list.items[0]);
-    EXPECT_EQ(load_u32(assign + 12), (2u << 16) | 1u);  // the '=' token: column 2, line 1
-    EXPECT_EQ(assign[1] & 0x7F, 5);
+    EXPECT_EQ(operation_position_word(assign), (2u << 16) | 1u);  // the '=' token: column 2, line 1
+    EXPECT_EQ(operation_module(assign), 5);
     const uint8_t* branch = cell_ptr(list.items[1]);
-    EXPECT_EQ(load_u32(branch + 12), (3u << 16) | 2u);  // column counts from the LF
+    EXPECT_EQ(operation_position_word(branch), (3u << 16) | 2u);  // column counts from the LF
     EXPECT_EQ(ref_count(list.items[0]), 1);
     free_handle_list(&list);
 }
@@ -84,7 +84,7 @@ TEST_F(Statements, BlocksOf255OrMoreStatementsKeepTheirCount)
         const uint8_t* block = cell_ptr(list.items[0]);
         EXPECT_EQ(block[3], OP_BLOCK);
         EXPECT_EQ(block[2], n < 255 ? n : 255);
-        EXPECT_EQ(load_i32(block + 12), n < 255 ? 0 : n);
+        EXPECT_EQ(operation_statement_count(block), n < 255 ? 0 : n);
         free_handle_list(&list);
     }
 }

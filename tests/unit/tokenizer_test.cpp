@@ -1,6 +1,7 @@
 // Tokens and literals: what each kind of token compiles to, and the tokenizer's errors.
 #include <string>
 
+#include "engine/values/cell_layouts.h"
 #include "tests/unit/compiler_fixture.h"
 
 namespace {
@@ -121,12 +122,12 @@ TEST_F(Tokenizer, LiteralCellsHoldOneReferencePerElement)
     HandleList list = {0, 0, 0, nullptr};
     compile_module(text.data(), 0, &list);
     const uint8_t* assign = cell_ptr(list.items[0]);
-    ValueHandle array = load_u32(assign + 8);
+    ValueHandle array = operation_second(assign);
     const uint8_t* cell = cell_ptr(array);
     EXPECT_EQ(ref_count(array), 1);
-    EXPECT_EQ(load_i32(cell + 8), 2);   // count
-    EXPECT_EQ(load_i32(cell + 12), 12); // capacity count + 10
-    ValueHandle first = load_u32(storage_ptr(load_u32(cell + 4)));
+    EXPECT_EQ(array_count(cell), 2);   // count
+    EXPECT_EQ(array_capacity(cell), 12); // capacity count + 10
+    ValueHandle first = load_u32(storage_ptr(array_items(cell)));
     EXPECT_EQ(ref_count(first), 1);
     free_handle_list(&list);
 }

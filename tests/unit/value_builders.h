@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/value_cells.h"
 
 // An array holding the items (each with a reference), capacity count + 10.
@@ -14,9 +15,9 @@ inline ValueHandle array_of(const std::vector<ValueHandle>& items)
     StorageHandle storage = alloc_storage(4 * (n + 10), &list);
     ValueHandle array;
     uint8_t* cell = alloc_cell(TYPE_ARRAY, &array, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 8, n);
-    store_i32(cell + 12, n + 10);
+    set_array_items(cell, storage);
+    set_array_count(cell, n);
+    set_array_capacity(cell, n + 10);
     for (int32_t i = 0; i < n; i++)
         store_u32(list + 4 * i, add_ref(items[i]));
     return array;
@@ -29,12 +30,12 @@ inline ValueHandle keyed_of(const std::vector<std::pair<uint32_t, ValueHandle>>&
     StorageHandle storage = alloc_storage(8 * (n + 10), &list);
     ValueHandle keyed;
     uint8_t* cell = alloc_cell(TYPE_KEYED, &keyed, 0);
-    store_u32(cell + 4, storage);
-    store_i32(cell + 8, n);
-    store_i32(cell + 12, n + 10);
+    set_keyed_pairs(cell, storage);
+    set_keyed_count(cell, n);
+    set_keyed_capacity(cell, n + 10);
     for (int32_t i = 0; i < n; i++) {
-        store_u32(list + 8 * i, pairs[i].first);
-        store_u32(list + 8 * i + 4, add_ref(pairs[i].second));
+        set_pair_key(list, i, pairs[i].first);
+        set_pair_value(list, i, add_ref(pairs[i].second));
     }
     return keyed;
 }
@@ -64,11 +65,11 @@ inline uint8_t* last_element_slot(ValueHandle container)
     uint8_t* cell = cell_ptr(container);
     switch (value_type(container)) {
     case TYPE_ARRAY:
-        return storage_ptr(load_u32(cell + 4)) + 4 * (load_i32(cell + 8) - 1);
+        return storage_ptr(array_items(cell)) + 4 * (array_count(cell) - 1);
     case TYPE_KEYED:
-        return storage_ptr(load_u32(cell + 4)) + 8 * (load_i32(cell + 8) - 1) + 4;
+        return storage_ptr(keyed_pairs(cell)) + MEMBER_PAIR_BYTES * (keyed_count(cell) - 1) + PAIR_VALUE_AT;
     default:
-        return storage_ptr(load_u32(cell + 8)) + 8 * (load_u16(cell + 4) - 1) + 4;
+        return storage_ptr(object_pairs(cell)) + MEMBER_PAIR_BYTES * (object_count(cell) - 1) + PAIR_VALUE_AT;
     }
 }
 

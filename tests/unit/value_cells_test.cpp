@@ -187,9 +187,9 @@ TEST_F(ValueCells, MakeObjectCopiesPairsAndRefusesSixteenBitOverflow)
     uint32_t records[] = {60, v, 61, VALUE_TRUE};
     ValueHandle object = make_object(records, 2);
     uint8_t* cell = cell_ptr(object);
-    EXPECT_EQ(load_u16(cell + 4), 2);
-    EXPECT_EQ(load_u16(cell + 6), 12);
-    EXPECT_EQ(load_u32(storage_ptr(load_u32(cell + 8)) + 8), 61u);
+    EXPECT_EQ(object_count(cell), 2);
+    EXPECT_EQ(object_capacity(cell), 12);
+    EXPECT_EQ(pair_key(storage_ptr(object_pairs(cell)), 1), 61u);
     EXPECT_EQ(ref_count(v), 1);
     ScriptJump jump = expect_jump([] { make_object(nullptr, 65526); });
     EXPECT_NE(raised_message(jump).find("EVAL ERROR 1400"), std::string::npos);

@@ -66,13 +66,13 @@ TEST_F(ValueClone, ScalarsAreNewCells)
 TEST_F(ValueClone, StringCopyDropsFlags)
 {
     ValueHandle source = make_string("tmpl ${x}", 9);
-    store_u16(cell_ptr(source) + 2, STRING_TEMPLATE_FLAG);
+    set_string_flags(source, STRING_TEMPLATE_FLAG);
     ValueHandle copy = clone_value(source);
     EXPECT_NE(string_text(copy), string_text(source));
     EXPECT_STREQ(string_text(copy), "tmpl ${x}");
     EXPECT_EQ(string_length(copy), 9);
-    EXPECT_EQ(load_i32(cell_ptr(copy) + 8), 9 + 8);
-    EXPECT_EQ(load_u16(cell_ptr(copy) + 2), 0);
+    EXPECT_EQ(string_capacity(copy), 9 + 8);
+    EXPECT_EQ(string_flags(copy), 0);
 }
 
 TEST_F(ValueClone, ContainersAreCopiedAtEveryLevel)
@@ -80,14 +80,14 @@ TEST_F(ValueClone, ContainersAreCopiedAtEveryLevel)
     ValueHandle inner = array_of({make_double(2.5), make_string("s", 1)});
     ValueHandle array = array_of({make_integer(1), inner});
     cell_ptr(array)[1] = 5;
-    store_i32(cell_ptr(array) + 12, 40);
+    set_array_capacity(array, 40);
     ValueHandle copy = clone_value(array);
     EXPECT_EQ(ref_count(copy), 0);
     EXPECT_EQ(std::memcmp(cell_ptr(copy), cell_ptr(array), 4), 0);  // type, count 0 and bytes 1-3
-    EXPECT_EQ(load_i32(cell_ptr(copy) + 8), 2);
-    EXPECT_EQ(load_i32(cell_ptr(copy) + 12), 40);
-    EXPECT_NE(load_u32(cell_ptr(copy) + 4), load_u32(cell_ptr(array) + 4));
-    const uint8_t* items = storage_ptr(load_u32(cell_ptr(copy) + 4));
+    EXPECT_EQ(array_count(copy), 2);
+    EXPECT_EQ(array_capacity(copy), 40);
+    EXPECT_NE(array_items(copy), array_items(array));
+    const uint8_t* items = storage_ptr(array_items(copy));
     EXPECT_EQ(std::memcmp(items + 8, std::string(4 * 38, '\0').data(), 4 * 38), 0);  // the spare room is zeroed
     ValueHandle inner_copy = load_u32(items + 4);
     EXPECT_NE(inner_copy, inner);
@@ -98,17 +98,17 @@ TEST_F(ValueClone, ContainersAreCopiedAtEveryLevel)
     ValueHandle keyed = keyed_of({{make_index_key(3), make_string("x", 1)}, {intern_text("k", 1), inner}});
     ValueHandle keyed_copy = clone_value(keyed);
     EXPECT_EQ(text_of(keyed_copy), "[3:\"x\",k:[2.5,\"s\"]]");
-    const uint8_t* pairs = storage_ptr(load_u32(cell_ptr(keyed_copy) + 4));
-    EXPECT_NE(load_u32(pairs + 12), inner);
+    const uint8_t* pairs = storage_ptr(keyed_pairs(keyed_copy));
+    EXPECT_NE(pair_value(pairs, 1), inner);
 
     ValueHandle object = object_of({{intern_text("a", 1), make_integer(4)}, {intern_text("b", 1), keyed}});
-    store_u32(cell_ptr(object) + 12, ID_DATE);  // made by a constructor
+    set_object_class_name(object, ID_DATE);  // made by a constructor
     ValueHandle object_copy = clone_value(object);
-    EXPECT_EQ(load_u32(cell_ptr(object_copy) + 12), ID_DATE);
-    EXPECT_EQ(load_u16(cell_ptr(object_copy) + 4), 2);
-    EXPECT_EQ(load_u16(cell_ptr(object_copy) + 6), 12);
+    EXPECT_EQ(object_class_name(object_copy), ID_DATE);
+    EXPECT_EQ(object_count(object_copy), 2);
+    EXPECT_EQ(object_capacity(object_copy), 12);
     EXPECT_EQ(text_of(object_copy), "{a:4,b:[3:\"x\",k:[2.5,\"s\"]]}");
-    EXPECT_NE(load_u32(storage_ptr(load_u32(cell_ptr(object_copy) + 8)) + 12), keyed);
+    EXPECT_NE(pair_value(storage_ptr(object_pairs(object_copy)), 1), keyed);
 }
 
 TEST_F(ValueClone, ErrorsAreShared)
@@ -125,7 +125,7 @@ TEST_F(ValueClone, ErrorsAreShared)
     ValueHandle array = add_ref(array_of({held}));
     EXPECT_EQ(ref_count(held), 1);
     ValueHandle copy = add_ref(clone_value(array));
-    EXPECT_EQ(load_u32(storage_ptr(load_u32(cell_ptr(copy) + 4))), held);
+    EXPECT_EQ(load_u32(storage_ptr(array_items(copy))), held);
     EXPECT_EQ(ref_count(held), 2);
     release_value(array);
     release_value(copy);

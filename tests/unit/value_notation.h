@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/value_cells.h"
@@ -23,18 +24,18 @@ inline ValueHandle make_container(int type, int32_t n)
         if (type == TYPE_ARRAY) {
             store_u32(list + 4 * i, item);
         } else {
-            store_u32(list + 8 * i, make_index_key(static_cast<uint32_t>(i)));
-            store_u32(list + 8 * i + 4, item);
+            set_pair_key(list, i, make_index_key(static_cast<uint32_t>(i)));
+            set_pair_value(list, i, item);
         }
     }
     if (type == TYPE_OBJECT) {
-        store_u16(cell + 4, static_cast<uint16_t>(n));
-        store_u16(cell + 6, static_cast<uint16_t>(n + 10));
-        store_u32(cell + 8, storage);
+        set_object_count(cell, static_cast<uint16_t>(n));
+        set_object_capacity(cell, static_cast<uint16_t>(n + 10));
+        set_object_pairs(cell, storage);
     } else {
-        store_u32(cell + 4, storage);
-        store_i32(cell + 8, n);
-        store_i32(cell + 12, n + 10);
+        set_array_items(cell, storage);
+        set_array_count(cell, n);
+        set_array_capacity(cell, n + 10);
     }
     return handle;
 }

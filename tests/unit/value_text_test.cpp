@@ -121,15 +121,15 @@ TEST_F(ValueText, DateTextShowsMillisecondsOnlyWhenSet)
 {
     ValueHandle date;
     uint8_t* cell = alloc_cell(TYPE_DATE, &date, 0);
-    cell[1] = 0;   // January
-    cell[2] = 10;  // hour
-    cell[3] = 15 | 1 << 5;
-    cell[4] = 30;
-    cell[5] = 5;
-    store_u16(cell + 6, 2024);
+    set_date_month(cell, 0);   // January
+    set_date_hour(cell, 10);  // hour
+    set_date_day_and_weekday(cell, 15 | 1 << 5);
+    set_date_minute(cell, 30);
+    set_date_second(cell, 5);
+    set_date_year(cell, 2024);
     EXPECT_EQ(plain_text(date), "2024-01-15 10:30:05");
     EXPECT_EQ(appended_text(date, 1), "2024-01-15 10:30:05");
-    store_u32(cell + 8, 7);
+    set_date_milliseconds(cell, 7);
     EXPECT_EQ(plain_text(array_of({date})), "[2024-01-15 10:30:05.007]");
 }
 

@@ -11,6 +11,7 @@
 #include "builtins/array_sort.h"
 #include "builtins/shallow_copy.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/value_text.h"
 
@@ -279,7 +280,7 @@ ValueHandle concat_arrays(ValueHandle receiver, const MethodCall& call)
         int type = value_type(call.args[a]);
         if (type != TYPE_ARRAY && type != TYPE_KEYED)
             raise_eval_error(ERR_BAD_CONCAT_ARGUMENT);
-        total += list_count(call.args[a]);
+        total += array_count(call.args[a]);
     }
     NewArray result(total);
     for (int32_t a = -1; a < call.argc; a++) {
@@ -390,7 +391,7 @@ ValueHandle array_index_of(const MethodCall& call)
 {
     if (!is_search_kind(call.args[0]))
         raise_eval_error(ERR_BAD_INDEX_OF_ARGUMENT);
-    int32_t from = call.argc > 1 ? position_argument(call.args[1], list_count(call.receiver)) : 0;
+    int32_t from = call.argc > 1 ? position_argument(call.args[1], array_count(call.receiver)) : 0;
     return make_integer(static_cast<int32_t>(search_array_forward(element_list(call.receiver), call.args[0], from)));
 }
 
@@ -407,7 +408,7 @@ ValueHandle array_last_index_of(const MethodCall& call)
 {
     if (!is_search_kind(call.args[0]))
         raise_eval_error(ERR_BAD_LAST_INDEX_OF_ARGUMENT);
-    int64_t limit = call.argc > 1 ? position_argument(call.args[1], list_count(call.receiver)) : NO_LIMIT;
+    int64_t limit = call.argc > 1 ? position_argument(call.args[1], array_count(call.receiver)) : NO_LIMIT;
     return make_integer(static_cast<int32_t>(search_array_backward(element_list(call.receiver), call.args[0], limit)));
 }
 

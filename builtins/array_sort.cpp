@@ -9,6 +9,7 @@
 
 #include "engine/run/calls.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/value_text.h"
 
@@ -171,7 +172,7 @@ ValueHandle array_sort(const MethodCall& call)
         ValueHandle function = call.args[0];
         if (value_type(function) != TYPE_FUNCTION)
             raise_eval_error(ERR_SORT_NOT_FUNCTION);
-        if (cell_ptr(function)[2] != 2)
+        if (function_parameter_count(function) != 2)
             raise_eval_error(ERR_SORT_ARGUMENT_COUNT);
     }
     SortSnapshot snapshot(call.receiver);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"

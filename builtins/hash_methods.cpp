@@ -8,6 +8,7 @@
 #include "engine/run/calls.h"
 #include "engine/values/array_building.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"
@@ -113,10 +114,10 @@ constexpr BuiltinMethodTable HASH_METHODS = {
 // A new Array of new Strings, the keys in pair order, each held by the array.
 ValueHandle hash_keys(const MethodCall& call)
 {
-    int32_t n = object_pairs(call.receiver).count;
+    int32_t n = current_pairs(call.receiver).count;
     OperandGuard result(make_empty_array(n));  // a raise part way frees the strings made so far
     for (int32_t i = 0; i < n; i++) {
-        append_element(result.value, add_ref(make_key_string(pair_key(object_pairs(call.receiver), i))));
+        append_element(result.value, add_ref(make_key_string(pair_key(current_pairs(call.receiver).pairs, i))));
     }
     return result.take();
 }
@@ -198,9 +199,9 @@ ValueHandle hash_set(const MethodCall& call)
 // Refuses what is not a Function of exactly three parameters without defaults.
 void check_for_each_function(ValueHandle function)
 {
-    if (value_type(function) != TYPE_FUNCTION || cell_ptr(function)[2] != FOR_EACH_PARAMETERS)
+    if (value_type(function) != TYPE_FUNCTION || function_parameter_count(function) != FOR_EACH_PARAMETERS)
         raise_eval_error(ERR_FOR_EACH_ARGUMENT_COUNT);
-    const uint8_t* names = storage_ptr(load_u32(cell_ptr(function) + 8));
+    const uint8_t* names = storage_ptr(function_names(function));
     static constexpr int DEFAULT_ERRORS[FOR_EACH_PARAMETERS] = {2435, 2440, 2445};
     for (int32_t i = 0; i < FOR_EACH_PARAMETERS; i++)
         if (value_type(load_u32(names + 4 * i)) == TYPE_OPERATION)

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "builtins/builtin_tables.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/number_parsing.h"
 
 namespace {

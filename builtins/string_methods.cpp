@@ -14,6 +14,7 @@
 #include "builtins/utf16_text.h"
 #include "builtins/utf8_chars.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/operand_guard.h"
 #include "engine/values/value_text.h"

@@ -4,6 +4,7 @@
 
 #include "builtins/builtin_tables.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/text_builder.h"
 

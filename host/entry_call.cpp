@@ -45,7 +45,7 @@ void compile_top_call(char* text, ValueHandle* out)
             raise_parse_error(ERR_BAD_ENTRY_CALL_FORMAT, make_snippet(text, 120));
         }
     }
-    if (n != 1 || value_type(operands[0]) != TYPE_OPERATION || cell_ptr(operands[0])[3] != OP_CALL)
+    if (n != 1 || value_type(operands[0]) != TYPE_OPERATION || operation_opcode(operands[0]) != OP_CALL)
         raise_eval_error(ERR_BAD_ENTRY_CALL);
     *out = add_ref(operands[0]);
 }

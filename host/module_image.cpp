@@ -236,7 +236,7 @@ bool function_names_are_valid(ImagePlan& plan, int32_t node, const uint8_t* cell
         uint32_t entry = load_u32(list + 4 * i);
         if (i < parameters && value_type(entry) == TYPE_OPERATION && handle_is_valid(plan, entry)) {
             const uint8_t* assign = image_cell(plan, entry);
-            if (assign[3] != OP_ASSIGN || assign[2] != 2 || !name_is_valid(plan, load_u32(assign + 4)))
+            if (operation_opcode(assign) != OP_ASSIGN || operation_count_byte(assign) != 2 || !name_is_valid(plan, operation_first(assign)))
                 return false;
             add_edge(plan, claim.node, entry);
         } else if (!name_is_valid(plan, entry)) {

@@ -9,6 +9,7 @@
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/utf16_text.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/run/operand_guard.h"

@@ -14,6 +14,7 @@
 #include "builtins/regexp/regexp_source.h"
 #include "builtins/utf16_text.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"

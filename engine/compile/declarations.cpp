@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
@@ -74,7 +75,7 @@ int64_t declared_name(ValueHandle item)
     if (value_type(item) != TYPE_OPERATION)
         return -1;
     const uint8_t* cell = cell_ptr(item);
-    if (cell[3] != OP_ASSIGN || cell[2] != 2)
+    if (operation_opcode(cell) != OP_ASSIGN || operation_count_byte(cell) != 2)
         return -1;
     ValueHandle target = operation_first(cell);
     return value_type(target) == TYPE_NAME ? static_cast<int64_t>(target & 0xFFFFFF) : -1;

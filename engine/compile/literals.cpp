@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/character_classes.h"
 #include "engine/values/array_building.h"
 #include "engine/values/errors.h"

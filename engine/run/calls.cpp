@@ -12,6 +12,7 @@
 #include "engine/run/calls.h"
 #include "engine/run/completion.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/host_services.h"
@@ -418,7 +419,7 @@ ValueHandle call_function(uint8_t* op)
     CreateOnAssignScope no_create(0);  // a call inside an assignment's target creates nothing
     ValueHandle callee = operation_operand(op, 0);
     ArgumentList arguments{operation_operand(op, 1)};
-    if (value_type(callee) == TYPE_OPERATION && cell_ptr(callee)[3] == OP_MEMBER)
+    if (value_type(callee) == TYPE_OPERATION && operation_opcode(callee) == OP_MEMBER)
         return call_method(cell_ptr(callee), arguments);
     int32_t argc = arguments.count();
     switch (callee) {

@@ -5,6 +5,7 @@
 #include "engine/compile/compile_state_scope.h"
 #include "engine/run/completion.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/run/operand_guard.h"

@@ -9,6 +9,7 @@
 #include "engine/run/calls.h"
 #include "engine/values/array_building.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/handle_list.h"
 #include "engine/values/name_table.h"
@@ -192,10 +193,10 @@ ValueHandle lookup_variable(ValueHandle name)
 
 ValueHandle evaluate_array_literal(ValueHandle literal)
 {
-    int32_t n = load_i32(cell_ptr(literal) + 8);
+    int32_t n = array_count(literal);
     OperandGuard result(make_empty_array(n));  // a raise part way frees the elements stored so far
     for (int32_t i = 0; i < n; i++) {
-        ValueHandle source = load_u32(storage_ptr(load_u32(cell_ptr(literal) + 4)) + 4 * i);
+        ValueHandle source = load_u32(storage_ptr(array_items(literal)) + 4 * i);
         append_element(result.value, add_ref(evaluate_literal_item(source)));
     }
     return result.take();

@@ -5,6 +5,7 @@
 
 #include "engine/values/array_building.h"
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/number_parsing.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"

@@ -120,7 +120,7 @@ ValueHandle convert_to_keyed_array(ValueHandle array, int32_t n, const ValuePlac
     if (!(place.kind == VALUE_PTR_NONE || place.kind == VALUE_PTR_ELEMENT || place.kind == VALUE_PTR_LOCAL ||
           place.kind == VALUE_PTR_GLOBAL || place.kind == VALUE_PTR_PAIR))
         raise_eval_error(ERR_BAD_VALUE_PLACE);
-    int32_t m = load_i32(cell_ptr(array) + 8);
+    int32_t m = array_count(array);
     uint8_t* pairs;
     StorageHandle storage = alloc_storage(8 * (m + 11), &pairs);
     const uint8_t* items = storage_ptr(array_items(array));

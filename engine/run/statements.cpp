@@ -136,10 +136,10 @@ void run_statement(ValueHandle statement)
 {
     if (value_type(statement) == TYPE_OPERATION) {
         uint8_t* op = cell_ptr(statement);
-        int opcode = op[3];
+        int opcode = operation_opcode(op);
         if (opcode >= OP_BREAK && opcode <= OP_RETURN) {
-            running_module = op[1] & 0x7F;
-            running_position = load_u32(op + 12) & 0x7FFFFFFF;
+            running_module = operation_module(op);
+            running_position = operation_position(op);
             complete_with_signal(op, opcode);
             return;
         }
@@ -222,7 +222,7 @@ ValueHandle run_var(uint8_t* op)
         ValueHandle value = VALUE_UNDEFINED;
         if (value_type(operand) == TYPE_NAME) {
             name = operand & VAR_NAME_MASK;
-        } else if (value_type(operand) == TYPE_OPERATION && cell_ptr(operand)[3] == OP_ASSIGN) {
+        } else if (value_type(operand) == TYPE_OPERATION && operation_opcode(operand) == OP_ASSIGN) {
             uint8_t* assign = cell_ptr(operand);
             name = operation_operand(assign, 0) & VAR_NAME_MASK;
             value = add_ref(evaluate(operation_operand(assign, 1)));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/character_classes.h"
 #include "engine/values/errors.h"
 #include "engine/values/snippet.h"

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/raw_memory.h"
 
@@ -160,11 +161,11 @@ bool walk_list(const ListShape& shape, StorageHandle list, const uint8_t* operan
 
 bool walk_operation(const uint8_t* cell, OperationWalker& walker)
 {
-    int opcode = cell[3];
+    int opcode = operation_opcode(cell);
     if (opcode < OPCODE_FIRST || opcode > OPCODE_LAST)
         return false;
     const OpcodeFacts& layout = opcode_facts(opcode);
-    int64_t n = cell[2] == 255 ? load_i32(cell + 12) : cell[2];
+    int64_t n = operation_count(cell);
     if (n < layout.fewest || n > layout.most)
         return false;
     const uint8_t* operands = cell + OPERATION_FIRST_AT;

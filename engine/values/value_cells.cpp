@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/operation_layouts.h"
@@ -381,11 +382,11 @@ ValueHandle make_operation(int opcode, int32_t n, const ValueHandle* operands, u
 {
     ValueHandle handle;
     uint8_t* cell = alloc_cell(TYPE_OPERATION, &handle, 0);
-    cell[3] = static_cast<uint8_t>(opcode);
-    cell[1] = static_cast<uint8_t>(loading_module | (stop_point_flags[(opcode + 28) & 0x7F] ? compile_mark : 0x80));
+    set_operation_opcode(cell, static_cast<uint8_t>(opcode));
+    set_operation_module_byte(cell, static_cast<uint8_t>(loading_module | (stop_point_flags[(opcode + 28) & 0x7F] ? compile_mark : 0x80)));
     if (opcode == OP_BLOCK && n >= 255) {
-        cell[2] = 255;
-        store_i32(cell + 12, n);
+        set_operation_count_byte(cell, OPERATION_LONG_BLOCK);
+        set_operation_statement_count(cell, n);
     } else {
         set_operation_count_byte(cell, static_cast<uint8_t>(n));
         set_operation_position_word(cell, position);

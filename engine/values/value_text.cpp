@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/values/name_table.h"
 #include "engine/values/number_conversion.h"

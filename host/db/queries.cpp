@@ -9,6 +9,7 @@
 
 #include "engine/values/array_building.h"
 #include "engine/compile/compile_state_scope.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"

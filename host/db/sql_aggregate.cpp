@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/values/array_building.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/global_variables.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/character_classes.h"
 #include "engine/compile/compile_state_scope.h"
 #include "engine/values/errors.h"

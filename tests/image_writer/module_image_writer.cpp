@@ -13,6 +13,7 @@
 #include "engine/values/handle_list.h"
 #include "engine/compile/module_compiler.h"
 #include "engine/values/name_table.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/operation_layouts.h"
 #include "engine/values/storage_areas.h"
 #include "engine/values/value_cells.h"
@@ -293,7 +294,6 @@ std::vector<uint8_t> write_module_image(const std::string& source, bool compress
 // word i of the pages (storage handle 0 stays unused, as in a run).
 std::vector<uint8_t> write_nested_image(NestedChain kind, int32_t depth)
 {
-    constexpr uint8_t NOT_OPCODE = 107;
     constexpr uint8_t MODULE_0_NO_STOP = 0x80;
     auto handle = [](int type, int32_t i) { return make_handle(type, static_cast<uint32_t>(i / 256) << 8 | (i % 256)); };
     std::vector<uint8_t> cells(16 * static_cast<size_t>(depth), 0);
@@ -307,17 +307,17 @@ std::vector<uint8_t> write_nested_image(NestedChain kind, int32_t depth)
         ValueHandle below = handle(below_type, i - 1);
         if (kind == NestedChain::NEGATIONS) {
             below_type = TYPE_OPERATION;
-            cell[1] = MODULE_0_NO_STOP;
-            cell[2] = 1;
-            cell[3] = NOT_OPCODE;
-            store_u32(cell + 4, below);
+            set_operation_module_byte(cell, MODULE_0_NO_STOP);
+            set_operation_count_byte(cell, 1);
+            set_operation_opcode(cell, OP_NOT);
+            set_operation_first(cell, below);
             r.cell_refs_in_cells.push_back(cell_position(handle(below_type, i), 4));
         } else {
             below_type = TYPE_ARRAY;
             uint32_t storage = word_position(0, i);
-            store_u32(cell + 4, storage);
-            store_i32(cell + 8, 1);
-            store_i32(cell + 12, 1);
+            set_array_items(cell, storage);
+            set_array_count(cell, 1);
+            set_array_capacity(cell, 1);
             words[i] = below;
             r.storage_refs_in_cells.push_back(cell_position(handle(below_type, i), 4));
             r.cell_refs_in_words.push_back(storage);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/run/evaluator.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/statement_list.h"
 #include "engine/compile/module_compiler.h"
 #include "engine/run/scopes.h"

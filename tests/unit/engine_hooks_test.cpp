@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/compile/tokenizer.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/host_services.h"
 #include "engine/values/value_text.h"
 #include "tests/unit/compiler_fixture.h"
@@ -70,9 +71,9 @@ TEST_F(EngineHooks, DatesAndRegExpsTakeTheirTextFromTheBuiltIns)
     SavedHooks saved;
     ValueHandle date;
     uint8_t* cell = alloc_cell(TYPE_DATE, &date, 0);
-    cell[1] = 0;  // January
-    cell[3] = 15 | 1 << 5;
-    store_u16(cell + 6, 2024);
+    set_date_month(cell, 0);  // January
+    set_date_day_and_weekday(cell, 15 | 1 << 5);
+    set_date_year(cell, 2024);
     ValueHandle regexp;
     regexp_literal_compiler("a+b/g", &regexp);
     const struct {

@@ -11,6 +11,7 @@
 #include "engine/run/evaluator.h"
 #include "engine/run/scopes.h"
 #include "engine/run/value_place.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/statement_list.h"
 #include "engine/values/value_text.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/percent_coding.h"
 #include "host/field_codec.h"
 #include "tests/unit/engine_fixture.h"

@@ -9,6 +9,7 @@
 #include "engine/run/completion.h"
 #include "engine/run/scopes.h"
 #include "engine/run/evaluator.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/opcodes.h"
 #include "tests/unit/script_fixture.h"
 

@@ -357,7 +357,7 @@ TEST_F(ModuleImage, NestingPastTheBoundIsRefused)
         }
         int32_t levels = 0;  // the Arrays built anew, each holding the next
         for (ValueHandle at = value; value_type(at) == TYPE_ARRAY; levels++)
-            at = load_u32(storage_ptr(load_u32(cell_ptr(at) + 4)));
+            at = load_u32(storage_ptr(array_items(at)));
         EXPECT_EQ(levels, IMAGE_NESTING_LIMIT - 1);
         free_if_unreferenced(value);
     }
@@ -452,21 +452,21 @@ TEST_F(WrittenImage, CodeThatReachesItselfIsRefused)
         {"an operand that is its own Operation", "var x = 1 + 2;",
          [](WrittenImage& t) {
              int32_t add = t.find_cell(TYPE_OPERATION, OP_ADD);
-             store_u32(t.cell(add) + 4, t.handle_of(add));
+             set_operation_first(t.cell(add), t.handle_of(add));
          }},
         {"an inner Operation naming the outer one", "var x = (1 + 2) * 3;",
          [](WrittenImage& t) {
-             store_u32(t.cell(t.find_cell(TYPE_OPERATION, OP_ADD)) + 8, t.handle_of(t.find_cell(TYPE_OPERATION, OP_MULTIPLY)));
+             set_operation_second(t.cell(t.find_cell(TYPE_OPERATION, OP_ADD)), t.handle_of(t.find_cell(TYPE_OPERATION, OP_MULTIPLY)));
          }},
         {"a call argument naming its call", "var x = f(1, 2);",
          [](WrittenImage& t) {
              int32_t call = t.find_cell(TYPE_OPERATION, OP_CALL);
-             store_u32(t.storage(load_u32(t.cell(call) + 8)) + 4, t.handle_of(call));
+             store_u32(t.storage(operation_second(t.cell(call))) + 4, t.handle_of(call));
          }},
         {"a function body naming its function", "function f() { return 1; }",
          [](WrittenImage& t) {
              int32_t ret = t.find_cell(TYPE_OPERATION, OP_RETURN);
-             store_u32(t.cell(ret) + 4, t.handle_of(t.find_cell(TYPE_FUNCTION)));
+             set_operation_first(t.cell(ret), t.handle_of(t.find_cell(TYPE_FUNCTION)));
          }},
         {"an Array literal holding itself", "var a = [1, 2];",
          [](WrittenImage& t) {
@@ -522,21 +522,21 @@ TEST_F(WrittenImage, NamesAndStorageAreTheImagesOwn)
         std::function<void(WrittenImage&)> change;
     } cases[] = {
         {"a variable name past the name table", "x = 1;",
-         [](WrittenImage& t) { store_u32(t.cell(t.find_cell(TYPE_OPERATION, OP_ASSIGN)) + 4, 5000); }},
+         [](WrittenImage& t) { set_operation_first(t.cell(t.find_cell(TYPE_OPERATION, OP_ASSIGN)), 5000); }},
         {"an object's class name past the name table", "var o = {a: 1};",
          [](WrittenImage& t) { set_object_class_name(t.cell(t.find_cell(TYPE_OBJECT)), 5000); }},
         {"a member key past the name table", "var o = {a: 1};",
          [](WrittenImage& t) { set_pair_key(t.storage(object_pairs(t.cell(t.find_cell(TYPE_OBJECT)))), 0, 5000); }},
         {"a parameter that is a cell", "function f(a) { var b; return a; }",
          [](WrittenImage& t) {
-             store_u32(t.storage(load_u32(t.cell(t.find_cell(TYPE_FUNCTION)) + 8)), t.handle_of(t.find_cell(TYPE_OPERATION, OP_RETURN)));
+             store_u32(t.storage(function_names(t.cell(t.find_cell(TYPE_FUNCTION)))), t.handle_of(t.find_cell(TYPE_OPERATION, OP_RETURN)));
          }},
         {"a hoisted local past the name table", "function f(a) { var b; return a; }",
          [](WrittenImage& t) { store_u32(t.storage(function_names(t.cell(t.find_cell(TYPE_FUNCTION)))) + 4, 5000); }},
         {"a default that is no `=` node", "function f(a = 1) { return a; }",
          [](WrittenImage& t) {
              uint8_t* function = t.cell(t.find_cell(TYPE_FUNCTION));
-             uint32_t entry = load_u32(t.storage(load_u32(function + 8)));
+             uint32_t entry = load_u32(t.storage(function_names(function)));
              t.cell(static_cast<int32_t>(entry & 0xFF))[3] = OP_ADD;
          }},
         {"two Arrays growing into one storage", "var a = [1], b = [2];",
@@ -545,7 +545,7 @@ TEST_F(WrittenImage, NamesAndStorageAreTheImagesOwn)
          }},
         {"an Array growing into an argument list", "var a = [1]; f(1, 2);",
          [](WrittenImage& t) {
-             store_u32(t.cell(t.find_cell(TYPE_ARRAY)) + 4, load_u32(t.cell(t.find_cell(TYPE_OPERATION, OP_CALL)) + 8));
+             set_array_items(t.cell(t.find_cell(TYPE_ARRAY)), operation_second(t.cell(t.find_cell(TYPE_OPERATION, OP_CALL))));
          }},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 // kinds the evaluator reads them as, and every Operation the compiler makes fits its layout.
 #include <string>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/operation_layouts.h"
 #include "engine/compile/statement_compiler.h"

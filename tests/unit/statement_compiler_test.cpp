@@ -5,6 +5,7 @@
 #include "engine/values/buffer_sizes.h"
 #include "engine/compile/statement_compiler.h"
 #include "engine/compile/tokenizer.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/opcodes.h"
 #include "tests/unit/compiler_fixture.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/values/cell_layouts.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/value_clone.h"
 #include "engine/values/value_text.h"

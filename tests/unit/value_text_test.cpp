@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/value_text.h"
 #include "tests/unit/engine_fixture.h"

@@ -537,7 +537,7 @@ TEST_F(WrittenImage, NamesAndStorageAreTheImagesOwn)
          [](WrittenImage& t) {
              uint8_t* function = t.cell(t.find_cell(TYPE_FUNCTION));
              uint32_t entry = load_u32(t.storage(function_names(function)));
-             t.cell(static_cast<int32_t>(entry & 0xFF))[3] = OP_ADD;
+             set_operation_opcode(t.cell(static_cast<int32_t>(entry & 0xFF)), OP_ADD);
          }},
         {"two Arrays growing into one storage", "var a = [1], b = [2];",
          [](WrittenImage& t) {

@@ -11,6 +11,7 @@
 #include "engine/run/builtin_method_table.h"
 #include "engine/run/calls.h"
 #include "engine/run/completion.h"
+#include "engine/values/debugger_hooks.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
@@ -170,6 +171,10 @@ uint32_t parameter_name(ValueHandle entry)
         return VALUE_UNDEFINED;
     const char* text = line.text + CONSOLE_RESERVED;
     int32_t length = line.position - CONSOLE_RESERVED;
+#if SCRIPTRUN_DEBUGGER
+    if (!console_mode && debugger_attached)
+        debugger_hooks.send_text(prefix[1], text, length);
+#endif
     if (console_mode) {
         std::fputs(prefix, stdout);
         std::fwrite(text, 1, static_cast<size_t>(length), stdout);
@@ -316,6 +321,9 @@ namespace {
 // frame and puts everything back.
 ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bool has_this, int32_t pushed)
 {
+#if SCRIPTRUN_DEBUGGER
+    DebuggerCallScope debug_call(function);  // takes next_call_site before anything can raise
+#endif
     check_stack_depth();
     ValueHold hold(function);  // the body runs from the cell even when its variable is reassigned
     const uint8_t* cell = cell_ptr(function);
@@ -357,6 +365,9 @@ ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bo
                 }
             push_local(name, VALUE_UNDEFINED);
         }
+#if SCRIPTRUN_DEBUGGER
+        debug_call.parameters_bound(first_parameter, p);
+#endif
         run_statement(body);
         result = pending_signal;
         pending_signal = 0;
@@ -365,6 +376,10 @@ ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bo
             throw;
         result = jump.value;
     }
+#if SCRIPTRUN_DEBUGGER
+    if (result != 0 && !is_signal(result))
+        debug_call.returned(result);
+#endif
     if (result == 0 || result == RETURN_NONE_SIGNAL)
         result = VALUE_UNDEFINED;
     restore_scope_state(saved);
@@ -381,6 +396,10 @@ namespace {
 ValueHandle call_with_arguments(ValueHandle function, ValueHandle* args, int32_t argc, bool has_this,
                                 ValueHandle this_value)
 {
+#if SCRIPTRUN_DEBUGGER
+    const DebugCallSite* site = next_call_site;  // given back to the frame, once nothing can raise
+    next_call_site = nullptr;
+#endif
     ScopeState saved = save_scope_state();
     int32_t p = cell_ptr(function)[2];
     int32_t pushed = argc < p ? argc : p;
@@ -397,6 +416,9 @@ ValueHandle call_with_arguments(ValueHandle function, ValueHandle* args, int32_t
         push_local(ID_THIS, add_ref(this_value));
     for (int32_t i = 0; i < pushed; i++)
         push_local(PENDING_ARGUMENT, args[i]);
+#if SCRIPTRUN_DEBUGGER
+    next_call_site = site;
+#endif
     return enter_script_frame(function, saved, has_this, pushed);
 }
 
@@ -441,11 +463,18 @@ ValueHandle call_function(uint8_t* op)
         raise_eval_error(2155, "関数不正(%s), %d", name.c_str(), value_type(function));
     }
     ValueHold function_hold(function);
+#if SCRIPTRUN_DEBUGGER
+    const DebugCallSite site{DEBUG_CALL_ENTRY, last_lookup_name, running_module, running_position};
+#endif
     int32_t p = cell_ptr(function)[2];
     ArgumentStaging staging;
     for (int32_t i = 0; i < p && i < argc; i++)
         staging.stage(evaluate(arguments.operand(i)));
     ScopeState saved = save_scope_state();
     int32_t pushed = staging.push_as_locals();
+#if SCRIPTRUN_DEBUGGER
+    if (debugger_attached)
+        next_call_site = &site;
+#endif
     return enter_script_frame(function, saved, false, pushed);
 }

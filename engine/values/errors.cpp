@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/values/control_stack.h"
+#include "engine/values/debugger_hooks.h"
 #include "host/journal.h"
 #include "host/module_table.h"
 
@@ -72,8 +73,11 @@ ValueHandle make_fallback_value(const char* code_text, int code_length, const ch
         journal_append(message_buffer, length);
         journal_append("\n", 1);
     }
-    if constexpr (SCRIPTRUN_DEBUGGER)
-        debug_message("%s", message_buffer);
+#if SCRIPTRUN_DEBUGGER
+    if (debug_eval_mode)
+        throw DebugEvalTrap{error};  // a parse error too: the debugger's expression failed
+    debug_message("%s", message_buffer);
+#endif
     if (parse_error || entry_call_running == 0)
         jump_to_frame(0, error);
     int32_t target = find_catch_frame();
@@ -157,8 +161,20 @@ void raise_parse_error(int code, const char* format, ...)
 
 void debug_message(const char* format, ...)
 {
+#if SCRIPTRUN_DEBUGGER
+    if (!console_mode && debugger_attached) {
+        char text[12267 + 1];
+        va_list args;
+        va_start(args, format);
+        int n = std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        int32_t length = n < 0 ? 0 : n >= static_cast<int>(sizeof text) ? static_cast<int>(sizeof text) - 1 : n;
+        debugger_hooks.send_text('D', text, length);
+        return;
+    }
+#endif
     if (!console_mode)
-        return;  // the debugger link's message is sent by the link itself
+        return;
     constexpr int limit = SCRIPTRUN_DEBUGGER ? 12287 : 4095;
     char text[limit + 1];
     va_list args;

@@ -3,7 +3,9 @@
 starts, speaks the link's framing (LinkNumber headers, acknowledgements) and runs whole
 sessions, one table row per case.
 
-usage: peer.py scriptrun-debug scriptrun write_module_image [case-name ...]
+usage: peer.py [--slow] scriptrun-debug scriptrun write_module_image [case-name ...]
+
+--slow runs the cases that wait out the link's full time-outs (hours) instead of the others.
 """
 import base64
 import os
@@ -151,6 +153,12 @@ class Session:
             link.send_raw(number(step[1]))
         elif kind == "sleep":
             time.sleep(step[1])
+        elif kind == "hold":  # keep the connection open, silent, until the program ends it
+            try:
+                link.conn.settimeout(step[1])
+                link.recv_exactly(1 << 30)
+            except (PeerClosed, OSError):
+                pass
         elif kind == "close":
             link.conn.close()
         else:
@@ -192,7 +200,7 @@ class Session:
                     else:
                         self.drain(link)
                     conn.close()
-            out, err = proc.communicate(timeout=TIMEOUT * 3)
+            out, err = proc.communicate(timeout=self.case.get("wait", TIMEOUT * 3))
             return self.check(connected, out, err, proc.returncode, work)
         finally:
             shutil.rmtree(work, ignore_errors=True)
@@ -217,6 +225,9 @@ class Session:
         for text in self.case.get("stdout", []):
             if text not in out:
                 problems.append("standard output lacks %r:\n%r" % (text, out))
+        if "rest_re" in self.case and (len(self.frames) != len(self.case["rest_re"]) or not all(
+                re.fullmatch(p, f, re.S) for p, f in zip(self.case["rest_re"], self.frames))):
+            problems.append("frames after the session: %r, expected %r" % (self.frames, self.case["rest_re"]))
         if "rest" in self.case and self.frames != self.case["rest"]:
             problems.append("frames after the session: %r, expected %r" % (self.frames, self.case["rest"]))
         if self.case.get("same_as_plain"):
@@ -227,12 +238,19 @@ class Session:
 
 
 def main():
-    programs = sys.argv[1:4]
-    wanted = sys.argv[4:]
+    args = sys.argv[1:]
+    slow = bool(args) and args[0] == "--slow"
+    if slow:
+        args = args[1:]
+    programs = args[0:3]
+    wanted = args[3:]
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     from cases import CASES
     failed = 0
     for case in CASES:
         if wanted and case["name"] not in wanted:
+            continue
+        if case.get("slow", False) != slow:
             continue
         try:
             problems = Session(programs, case).run()

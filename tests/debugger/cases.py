@@ -160,6 +160,8 @@ CASES = [
     # Link failures and refusals.
     dict(name="peer-closes-at-once", modules={"app.js": APP}, session=[("close",)], stdout=[COMPLETED],
          same_as_plain=True),
+    dict(name="peer-closes-before-the-first-message-of-a-stop", modules={"app.js": APP},
+         session=[ASKED, SOURCE, ("send", b"_###_7:$$$_"), ("close",)], stdout=[b"1850"]),
     dict(name="peer-goes-silent-mid-frame-then-closes", modules={"app.js": FILE_APP},
          session=[ASKED, ("raw", b"C100s"), ("sleep", 2), ("close",)], same_as_plain=True),
     dict(name="peer-goes-silent-at-a-stop-then-closes", modules={"app.js": APP},

@@ -9,6 +9,7 @@
 #include "engine/values/array_building.h"
 #include "engine/values/buffer_sizes.h"
 #include "engine/values/cell_layouts.h"
+#include "engine/values/debugger_hooks.h"
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"
@@ -236,6 +237,11 @@ ValueHandle call_function_value(ValueHandle function, const ValueHandle* values,
     ValueHandle args[255];
     for (int32_t i = 0; i < count; i++)
         args[i] = add_ref(values[i]);
+#if SCRIPTRUN_DEBUGGER
+    const DebugCallSite site{DEBUG_CALL_MEMBER, NO_DEBUG_NAME, running_module, running_position};
+    if (debugger_attached)
+        next_call_site = &site;
+#endif
     return call_script_method(function, args, count, this_value);
 }
 

@@ -7,6 +7,7 @@
 
 #include "host/command_line.h"
 #include "host/configuration.h"
+#include "host/debugger_seams.h"
 #include "host/journal.h"
 #include "host/response_stream.h"
 
@@ -32,6 +33,9 @@ void raise_fatal_error(const char* message)
         response_write_text(RESPONSE_HEADER);
     write_fatal_record(message);
     response_flush();
+#if SCRIPTRUN_DEBUGGER
+    host_debugger_seams.close_link();
+#endif
     if (configuration.log_file[0] != 0)
         write_journal(configuration.log_file);
     close_response();

@@ -15,8 +15,10 @@
 #include "engine/compile/module_compiler.h"
 #include "engine/values/value_cells.h"
 #include "host/configuration.h"
+#include "host/debugger_seams.h"
 #include "host/module_image.h"
 #include "host/module_table.h"
+#include "host/request_reader.h"
 #include "platform/files.h"
 
 namespace {
@@ -61,6 +63,15 @@ void bind_image_globals(const std::vector<uint32_t>& ids)
             append_global(id, VALUE_UNDEFINED);
 }
 
+// A compiled image, from a file or delivered by the debugger: the same checks either way.
+[[gnu::always_inline]] inline void place_image(const uint8_t* image, size_t length, HandleList* statements)
+{
+    set_image_bases();
+    std::vector<uint32_t> image_globals;
+    load_module_image(image, length, statements, &image_globals);
+    bind_image_globals(image_globals);
+}
+
 }  // namespace
 
 HandleList top_level_list = {TOP_LEVEL_INLINE, 0, 0, initial_items};
@@ -99,14 +110,18 @@ void load_module_file(const char* path, HandleList* statements)
     if ((from_request && !resolves_inside_module_dir(native)) || !read_whole_file(native, &text))
         raise_parse_error(ERR_FILE_OPEN_FAILED, name.c_str());
     if (kind == MODULE_KIND_REQUEST_IMAGE) {
-        set_image_bases();
-        std::vector<uint32_t> image_globals;
-        load_module_image(reinterpret_cast<const uint8_t*>(text.data()), text.size() - 1, statements, &image_globals);
-        bind_image_globals(image_globals);
+        place_image(reinterpret_cast<const uint8_t*>(text.data()), text.size() - 1, statements);
         return;
     }
     compile_module(text.data(), loading_module, statements);
 }
+
+#if SCRIPTRUN_DEBUGGER
+void place_module_image(const uint8_t* image, size_t length, HandleList* statements)
+{
+    place_image(image, length, statements);
+}
+#endif
 
 void load_all_modules(HandleList* statements)
 {
@@ -114,6 +129,10 @@ void load_all_modules(HandleList* statements)
         return;
     for (int slot = 0; slot < module_count(); slot++) {
         loading_module = slot;
+#if SCRIPTRUN_DEBUGGER
+        if (!console_mode && use_debugger_modules && host_debugger_seams.fetch_module(statements))
+            continue;
+#endif
         load_module_file(module_path(slot), statements);
     }
     modules_loaded = true;

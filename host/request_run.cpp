@@ -13,6 +13,7 @@
 #include "engine/compile/source_scanner.h"
 #include "engine/values/storage_areas.h"
 #include "host/configuration.h"
+#include "host/debugger_seams.h"
 #include "host/entry_call.h"
 #include "host/entry_call_limits.h"
 #include "host/error_records.h"
@@ -130,6 +131,9 @@ void end_run()
     if (configuration.log_file[0] != 0)
         write_journal(configuration.log_file);
     rollback_all_connections();
+#if SCRIPTRUN_DEBUGGER
+    host_debugger_seams.end_run();
+#endif
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "host/client_address.h"
 #include "host/configuration.h"
 #include "host/engine_connection.h"
+#include "host/debugger_seams.h"
 #include "host/journal.h"
 #include "host/module_table.h"
 #include "platform/clock.h"
@@ -88,7 +89,10 @@ bool run_startup_in(const std::string& dir, int argc, char** argv, StartupResult
 
     set_client_address(choose_client_address_text(remote_addr.c_str(), forwarded_for.c_str(),
                                                   configuration.trusted_proxy.c_str()));
-    // scriptrun-debug calls the debugger back here when the client is known.
+#if SCRIPTRUN_DEBUGGER
+    if (client_address.address != 0)
+        host_debugger_seams.call_back();
+#endif
     if (client_address.address != 0)
         append_client_ip_item();
     fill_stop_point_flags();

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake make g++ libgtest-dev libbenchmark-dev libsqlite3-0 lighttpd curl)
+packages=(cmake make g++ libgtest-dev libbenchmark-dev libsqlite3-0 lighttpd curl python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

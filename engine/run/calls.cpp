@@ -13,6 +13,7 @@
 #include "engine/run/completion.h"
 #include "engine/values/buffer_sizes.h"
 #include "engine/values/cell_layouts.h"
+#include "engine/values/debugger_hooks.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/host_services.h"
@@ -172,6 +173,10 @@ uint32_t parameter_name(ValueHandle entry)
         return VALUE_UNDEFINED;
     const char* text = line.text + CONSOLE_RESERVED;
     int32_t length = line.used - CONSOLE_RESERVED;
+#if SCRIPTRUN_DEBUGGER
+    if (!console_mode && debugger_attached)
+        debugger_hooks.send_text(prefix[1], text, length);
+#endif
     if (console_mode) {
         std::fputs(prefix, stdout);
         std::fwrite(text, 1, static_cast<size_t>(length), stdout);
@@ -318,6 +323,9 @@ namespace {
 // frame and puts everything back.
 ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bool has_this, int32_t pushed)
 {
+#if SCRIPTRUN_DEBUGGER
+    DebuggerCallScope debug_call(function);  // takes next_call_site before anything can raise
+#endif
     check_stack_depth();
     ValueHold hold(function);  // the body runs from the cell even when its variable is reassigned
     const uint8_t* cell = cell_ptr(function);
@@ -359,6 +367,9 @@ ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bo
                 }
             push_local(name, VALUE_UNDEFINED);
         }
+#if SCRIPTRUN_DEBUGGER
+        debug_call.parameters_bound(first_parameter, p);
+#endif
         run_statement(body);
         result = pending_signal;
         pending_signal = 0;
@@ -367,6 +378,10 @@ ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bo
             throw;
         result = jump.value;
     }
+#if SCRIPTRUN_DEBUGGER
+    if (result != 0 && !is_signal(result))
+        debug_call.returned(result);
+#endif
     if (result == 0 || result == RETURN_NONE_SIGNAL)
         result = VALUE_UNDEFINED;
     restore_scope_state(saved);
@@ -383,6 +398,10 @@ namespace {
 ValueHandle call_with_arguments(ValueHandle function, ValueHandle* args, int32_t argc, bool has_this,
                                 ValueHandle this_value)
 {
+#if SCRIPTRUN_DEBUGGER
+    const DebugCallSite* site = next_call_site;  // given back to the frame, once nothing can raise
+    next_call_site = nullptr;
+#endif
     ScopeState saved = save_scope_state();
     int32_t p = function_parameter_count(function);
     int32_t pushed = argc < p ? argc : p;
@@ -399,6 +418,9 @@ ValueHandle call_with_arguments(ValueHandle function, ValueHandle* args, int32_t
         push_local(ID_THIS, add_ref(this_value));
     for (int32_t i = 0; i < pushed; i++)
         push_local(PENDING_ARGUMENT, args[i]);
+#if SCRIPTRUN_DEBUGGER
+    next_call_site = site;
+#endif
     return enter_script_frame(function, saved, has_this, pushed);
 }
 
@@ -443,11 +465,18 @@ ValueHandle call_function(uint8_t* op)
         raise_eval_error(ERR_BAD_FUNCTION_VALUE, name.c_str(), value_type(function));
     }
     ValueHold function_hold(function);
+#if SCRIPTRUN_DEBUGGER
+    const DebugCallSite site{DEBUG_CALL_ENTRY, last_lookup_name, running_module, running_position};
+#endif
     int32_t p = function_parameter_count(function);
     ArgumentStaging staging;
     for (int32_t i = 0; i < p && i < argc; i++)
         staging.stage(evaluate(arguments.operand(i)));
     ScopeState saved = save_scope_state();
     int32_t pushed = staging.push_as_locals();
+#if SCRIPTRUN_DEBUGGER
+    if (debugger_attached)
+        next_call_site = &site;
+#endif
     return enter_script_frame(function, saved, false, pushed);
 }

@@ -3,6 +3,7 @@
 // constructor returns a value of its own.
 #include "engine/run/calls.h"
 #include "engine/values/cell_layouts.h"
+#include "engine/values/debugger_hooks.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/global_variables.h"
@@ -82,6 +83,9 @@ ValueHandle construct_script_object(uint32_t name_id, ArgumentList arguments)
     if (value_type(function) != TYPE_FUNCTION)
         raise_eval_error(ERR_NEW_NOT_FUNCTION);
     ValueHold function_hold(function);
+#if SCRIPTRUN_DEBUGGER
+    const DebugCallSite site{DEBUG_CALL_ENTRY, name_id & 0x0FFFFFFF, running_module, running_position};
+#endif
     int32_t p = function_parameter_count(function);
     int32_t argc = arguments.count();
     ConstructorArguments args;
@@ -92,6 +96,10 @@ ValueHandle construct_script_object(uint32_t name_id, ArgumentList arguments)
     ThisObject self;
     int32_t n = args.count;
     args.count = 0;  // call_script_function owns them from here
+#if SCRIPTRUN_DEBUGGER
+    if (debugger_attached)
+        next_call_site = &site;
+#endif
     ValueHandle result = call_script_function(function, args.values, n, self.value);
     if (result == VALUE_UNDEFINED)
         result = self.value;

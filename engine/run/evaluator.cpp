@@ -10,6 +10,7 @@
 #include "engine/values/array_building.h"
 #include "engine/values/buffer_sizes.h"
 #include "engine/values/cell_layouts.h"
+#include "engine/values/debugger_hooks.h"
 #include "engine/values/errors.h"
 #include "engine/values/handle_list.h"
 #include "engine/values/name_table.h"
@@ -114,6 +115,20 @@ void fill_pairs(ValueHandle container, const uint8_t* source_pairs, int32_t n, b
 const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS = build_handler_table();
 #if SCRIPTRUN_DEBUGGER
 const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS = build_debug_eval_table();
+
+namespace {
+
+// An Operation of an expression the debugger evaluates: the refused constructs raise 1860,
+// and nothing stops.
+[[gnu::noinline]] ValueHandle dispatch_debug_eval(uint8_t* op, unsigned index)
+{
+    ValueHandle result = DEBUG_EVAL_HANDLERS[index](op);
+    if (!PLACE_OPCODES[index])
+        clear_value_ptr();
+    return result;
+}
+
+}  // namespace
 #endif
 
 ValueHandle evaluate(ValueHandle h)
@@ -133,6 +148,12 @@ ValueHandle evaluate(ValueHandle h)
         unsigned index = static_cast<unsigned>(operation_opcode(op)) - OPCODE_FIRST;
         if (index >= OPCODE_TABLE_SIZE)
             raise_eval_error(ERR_BAD_EXPRESSION, "Operation");
+#if SCRIPTRUN_DEBUGGER
+        if (debug_eval_mode)
+            return dispatch_debug_eval(op, index);
+        if (debugger_attached && (operation_module_byte(op) & 0x80) == 0)
+            debugger_hooks.stop_point(op);
+#endif
         ValueHandle result = OPCODE_HANDLERS[index](op);
         if (!PLACE_OPCODES[index])
             clear_value_ptr();

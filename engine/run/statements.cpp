@@ -5,6 +5,7 @@
 #include "engine/run/comparison_operators.h"
 #include "engine/run/completion.h"
 #include "engine/values/cell_layouts.h"
+#include "engine/values/debugger_hooks.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
@@ -138,8 +139,18 @@ void run_statement(ValueHandle statement)
         uint8_t* op = cell_ptr(statement);
         int opcode = operation_opcode(op);
         if (opcode >= OP_BREAK && opcode <= OP_RETURN) {
+#if SCRIPTRUN_DEBUGGER
+            if (debug_eval_mode) {
+                free_if_unreferenced(evaluate(statement));  // refused there
+                return;
+            }
+#endif
             running_module = operation_module(op);
             running_position = operation_position(op);
+#if SCRIPTRUN_DEBUGGER
+            if (debugger_attached && (operation_module_byte(op) & 0x80) == 0)
+                debugger_hooks.stop_point(op);  // the same stop point as through evaluate
+#endif
             complete_with_signal(op, opcode);
             return;
         }

@@ -8,6 +8,7 @@
 
 #include "engine/values/cell_layouts.h"
 #include "engine/values/control_stack.h"
+#include "engine/values/debugger_hooks.h"
 #include "engine/values/host_services.h"
 
 char message_buffer[MESSAGE_LIMIT + 1];
@@ -74,8 +75,11 @@ ValueHandle make_fallback_value(const char* code_text, int code_length, const ch
         host_services.append_journal(message_buffer, length);
         host_services.append_journal("\n", 1);
     }
-    if constexpr (SCRIPTRUN_DEBUGGER)
-        debug_message("%s", message_buffer);
+#if SCRIPTRUN_DEBUGGER
+    if (debug_eval_mode)
+        throw DebugEvalTrap{error};  // a parse error too: the debugger's expression failed
+    debug_message("%s", message_buffer);
+#endif
     if (parse_error || entry_call_running == 0)
         jump_to_frame(0, error);
     int32_t target = find_catch_frame();
@@ -166,8 +170,20 @@ void raise_parse_message(int code, const char* format, ...)
 
 void debug_message(const char* format, ...)
 {
+#if SCRIPTRUN_DEBUGGER
+    if (!console_mode && debugger_attached) {
+        char text[12267 + 1];
+        va_list args;
+        va_start(args, format);
+        int n = std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        int32_t length = n < 0 ? 0 : n >= static_cast<int>(sizeof text) ? static_cast<int>(sizeof text) - 1 : n;
+        debugger_hooks.send_text('D', text, length);
+        return;
+    }
+#endif
     if (!console_mode)
-        return;  // the debugger link's message is sent by the link itself
+        return;
     constexpr int limit = SCRIPTRUN_DEBUGGER ? 12287 : 4095;
     char text[limit + 1];
     va_list args;

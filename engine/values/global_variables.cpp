@@ -75,3 +75,23 @@ void set_global_variable(uint32_t name, ValueHandle value)
     globals.slots[i].value = add_ref(value);
     release_value(old);
 }
+
+#if SCRIPTRUN_DEBUGGER
+void drop_globals_after(int32_t last)
+{
+    while (globals.last > last && globals.last >= 0) {
+        int32_t i = globals.last;
+        VarSlot slot = globals.slots[i];
+        uint32_t id = slot.name & VAR_NAME_MASK;
+        globals.last--;
+        if (id < last_slot_of_name.size() && last_slot_of_name[id] == i) {
+            int32_t previous = -1;
+            for (int32_t j = i - 1; j >= 0 && previous < 0; j--)
+                if ((globals.slots[j].name & VAR_NAME_MASK) == id)
+                    previous = j;
+            last_slot_of_name[id] = previous;
+        }
+        release_value(slot.value);
+    }
+}
+#endif

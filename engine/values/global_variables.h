@@ -35,3 +35,9 @@ void reset_globals();
 // Binds a global by name id: an existing global's value is replaced (its const mark kept),
 // else a new global is appended. The global takes its own reference on value.
 void set_global_variable(uint32_t name, ValueHandle value);
+
+#if SCRIPTRUN_DEBUGGER
+// Removes the globals after index last, releasing their values (an evaluation of the
+// debugger leaves no global of its own behind).
+void drop_globals_after(int32_t last);
+#endif

@@ -136,13 +136,13 @@ static_assert(std::size(DATE_METHOD_MAXIMA) == std::size(DATE_HANDLERS));
 
 const BuiltinMethodTable DATE_STATICS = {
     DATE_STATIC_NAMES, 8, DATE_STATIC_COUNTS, DATE_STATIC_MAXIMA, DATE_STATIC_HANDLERS,
-    static_cast<int32_t>(std::size(DATE_STATIC_HANDLERS)), 2085, 2090, 2093,
-    "DATEのメソッド名不正", "引数の個数不正",
+    static_cast<int32_t>(std::size(DATE_STATIC_HANDLERS)), ERR_BAD_DATE_STATIC, ERR_DATE_STATIC_ARGUMENT_COUNT,
+    ERR_DATE_STATIC_TOO_MANY_ARGUMENTS,
 };
 const BuiltinMethodTable DATE_METHODS = {
     DATE_METHOD_NAMES, 20, DATE_METHOD_COUNTS, DATE_METHOD_MAXIMA, DATE_HANDLERS,
-    static_cast<int32_t>(std::size(DATE_HANDLERS)), 5575, 5580, 5585,
-    "DATEのメソッド名不正", "DATEのメソッドで引数不正",
+    static_cast<int32_t>(std::size(DATE_HANDLERS)), ERR_BAD_DATE_METHOD, ERR_DATE_METHOD_ARGUMENT_COUNT,
+    ERR_DATE_METHOD_TOO_MANY_ARGUMENTS,
 };
 
 namespace {
@@ -201,33 +201,26 @@ ValueHandle date_get_utc_month(const MethodCall& call) { return make_integer(rec
 enum CalendarField { YEAR, MONTH, DAY, HOUR, MINUTE, SECOND, MILLISECOND, FIELD_COUNT };
 
 struct SetterRule {
-    const char* name;
-    int code;
+    ErrorId error;        // a bad argument; the row's text names the method
     CalendarField first;  // the field the first argument replaces; the others follow it
 };
-constexpr SetterRule SET_FULL_YEAR = {"setFullYear", 5535, YEAR};
-constexpr SetterRule SET_MONTH = {"setMonth", 5540, MONTH};
-constexpr SetterRule SET_DATE = {"setDate", 5545, DAY};
-constexpr SetterRule SET_HOURS = {"setHours", 5550, HOUR};
-constexpr SetterRule SET_MINUTES = {"setMinutes", 5555, MINUTE};
-constexpr SetterRule SET_SECONDS = {"setSeconds", 5560, SECOND};
-constexpr SetterRule SET_MILLISECONDS = {"setMilliseconds", 5565, MILLISECOND};
-constexpr SetterRule SET_TIME = {"setTime", 5570, YEAR};
-
-[[noreturn]] void raise_setter_error(const SetterRule& rule)
-{
-    raise_eval_message(rule.code, "Dateのメソッド %s 引数不正", rule.name);
-}
+constexpr SetterRule SET_FULL_YEAR = {ERR_BAD_SET_FULL_YEAR_ARGUMENT, YEAR};
+constexpr SetterRule SET_MONTH = {ERR_BAD_SET_MONTH_ARGUMENT, MONTH};
+constexpr SetterRule SET_DATE = {ERR_BAD_SET_DATE_ARGUMENT, DAY};
+constexpr SetterRule SET_HOURS = {ERR_BAD_SET_HOURS_ARGUMENT, HOUR};
+constexpr SetterRule SET_MINUTES = {ERR_BAD_SET_MINUTES_ARGUMENT, MINUTE};
+constexpr SetterRule SET_SECONDS = {ERR_BAD_SET_SECONDS_ARGUMENT, SECOND};
+constexpr SetterRule SET_MILLISECONDS = {ERR_BAD_SET_MILLISECONDS_ARGUMENT, MILLISECOND};
 
 // Integer arguments, with milliseconds in 0-999.
 void check_setter_arguments(const MethodCall& call, const SetterRule& rule)
 {
     for (int32_t i = 0; i < call.argc; i++) {
         if (value_type(call.args[i]) != TYPE_INTEGER)
-            raise_setter_error(rule);
+            raise_eval_row(rule.error);
         int32_t value = integer_value(call.args[i]);
         if (rule.first + i == MILLISECOND && (value < 0 || value > 999))
-            raise_setter_error(rule);
+            raise_eval_row(rule.error);
     }
 }
 
@@ -280,7 +273,7 @@ ValueHandle date_set_time(const MethodCall& call)
         double whole = std::trunc(double_value(t) / 1000.0);
         seconds = whole >= 0.0 && whole <= INT32_MAX ? static_cast<int64_t>(whole) : -1;
     } else {
-        raise_setter_error(SET_TIME);
+        raise_eval_error(ERR_BAD_SET_TIME_ARGUMENT);
     }
     CalendarTime local = local_fields_of(seconds);
     uint8_t* cell = call.receiver_address;

@@ -109,7 +109,7 @@ static_assert(std::size(HASH_MAXIMA) == std::size(HASH_HANDLERS));
 
 constexpr BuiltinMethodTable HASH_METHODS = {
     HASH_METHOD_NAMES, 8, HASH_COUNTS, HASH_MAXIMA, HASH_HANDLERS, static_cast<int32_t>(std::size(HASH_HANDLERS)),
-    2347, 2450, 2455, "HASHのメソッド名不正", "引数の個数不正",
+    ERR_BAD_HASH_METHOD, ERR_HASH_METHOD_ARGUMENT_COUNT, ERR_HASH_METHOD_TOO_MANY_ARGUMENTS,
 };
 
 // A new Array of new Strings, the keys in pair order, each held by the array.
@@ -203,10 +203,11 @@ void check_for_each_function(ValueHandle function)
     if (value_type(function) != TYPE_FUNCTION || function_parameter_count(function) != FOR_EACH_PARAMETERS)
         raise_eval_error(ERR_FOR_EACH_ARGUMENT_COUNT);
     const uint8_t* names = storage_ptr(function_names(function));
-    static constexpr int DEFAULT_ERRORS[FOR_EACH_PARAMETERS] = {2435, 2440, 2445};
+    static constexpr ErrorId DEFAULT_ERRORS[FOR_EACH_PARAMETERS] = {
+        ERR_FOR_EACH_VALUE_DEFAULT, ERR_FOR_EACH_KEY_DEFAULT, ERR_FOR_EACH_OBJECT_DEFAULT};
     for (int32_t i = 0; i < FOR_EACH_PARAMETERS; i++)
         if (value_type(load_u32(names + 4 * i)) == TYPE_OPERATION)
-            raise_eval_message(DEFAULT_ERRORS[i], "引数の個数不正");
+            raise_eval_row(DEFAULT_ERRORS[i]);
 }
 
 // Calls fn(value, key, object) with `this` = thisArg once per pair, pair i read from the

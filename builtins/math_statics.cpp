@@ -130,6 +130,6 @@ static_assert(std::size(MATH_METHOD_COUNTS) == std::size(MATH_METHOD_HANDLERS));
 
 const BuiltinMethodTable MATH_METHODS = {
     MATH_METHOD_NAMES, 8, MATH_METHOD_COUNTS, nullptr, MATH_METHOD_HANDLERS,
-    static_cast<int32_t>(std::size(MATH_METHOD_HANDLERS)), 2115, 2120, 0,
-    "Mathのメソッド名不正", "引数の個数不正",
+    static_cast<int32_t>(std::size(MATH_METHOD_HANDLERS)), ERR_BAD_MATH_METHOD, ERR_MATH_METHOD_ARGUMENT_COUNT,
+    ERR_MATH_METHOD_ARGUMENT_COUNT,
 };

@@ -27,17 +27,17 @@ const BuiltinMethodTable* const METHOD_TABLES[METHOD_KIND_COUNT] = {
 const HashMethodCaller hash_method_caller = call_hash_method;
 const BuiltinMethodTable* const REGEXP_PROPERTY_TABLE = &REGEXP_PROPERTIES;
 
-const MethodKindError METHOD_KIND_ERRORS[METHOD_KIND_COUNT] = {
-    {2115, "Mathのメソッド名不正"},
-    {2100, "OBJECTのメソッド名不正"},
-    {2125, "NUMBERのメソッド名不正"},
-    {2085, "DATEのメソッド名不正"},
-    {2095, "STRINGのメソッド名不正"},
-    {5575, "DATEのメソッド名不正"},
-    {5070, "正規表現のメソッド名不正"},
-    {2820, "Stringのメソッド名不正"},
-    {2570, "Arrayのメソッド名不正"},
-    {2552, "Arrayのメソッド名不正"},
+const ErrorId METHOD_KIND_ERRORS[METHOD_KIND_COUNT] = {
+    ERR_BAD_MATH_METHOD,             // METHODS_MATH
+    ERR_BAD_OBJECT_STATIC,           // METHODS_OBJECT_STATICS
+    ERR_BAD_NUMBER_METHOD,           // METHODS_NUMBER
+    ERR_BAD_DATE_STATIC,             // METHODS_DATE_STATICS
+    ERR_BAD_STRING_STATIC,           // METHODS_STRING_STATICS
+    ERR_BAD_DATE_METHOD,             // METHODS_DATE
+    ERR_BAD_REGEXP_METHOD,           // METHODS_REGEXP
+    ERR_BAD_STRING_METHOD,           // METHODS_STRING
+    ERR_UNKNOWN_ARRAY_METHOD,        // METHODS_ARRAY
+    ERR_UNKNOWN_KEYED_ARRAY_METHOD,  // METHODS_KEYED_ARRAY
 };
 
 int32_t find_method_column(const BuiltinMethodTable& table, const char* name)
@@ -53,16 +53,16 @@ int32_t check_method_call(const BuiltinMethodTable& table, const char* name, int
 {
     int32_t column = find_method_column(table, name);
     if (column < 0)
-        raise_eval_message(table.name_error, "%s", table.name_message);
+        raise_eval_row(table.name_error);
     uint8_t count = table.counts[column];
     if (count < 10 && count != argc)
-        raise_eval_message(table.count_error, "%s", table.count_message);
+        raise_eval_row(table.count_error);
     if (count >= '0' && count <= '9' && count - '0' > argc)
-        raise_eval_message(table.count_error, "%s", table.count_message);
+        raise_eval_row(table.count_error);
     if (table.maxima) {
         uint8_t maximum = table.maxima[column];
         if (maximum >= '0' && maximum <= '9' && maximum - '0' < argc)
-            raise_eval_message(table.maximum_error, "%s", table.count_message);
+            raise_eval_row(table.maximum_error);
     }
     return column;
 }

@@ -262,15 +262,15 @@ ValueHandle string_slice(const MethodCall& call)
 
 // The receiver padded to target characters with whole copies of the pad text and then its
 // first characters; the receiver itself when it is long enough.
-ValueHandle pad_string(const MethodCall& call, int count_code, int kind_code, bool at_end)
+ValueHandle pad_string(const MethodCall& call, ErrorId count_error, ErrorId kind_error, bool at_end)
 {
     if (value_type(call.args[0]) != TYPE_INTEGER)
-        raise_eval_message(count_code, "引数不正(非整数)");
+        raise_eval_row(count_error);
     StringText pad{" ", 1};
     int32_t pad_chars = 1;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_STRING)
-            raise_eval_message(kind_code, "引数不正(非文字列)");
+            raise_eval_row(kind_error);
         StringText given{string_text(call.args[1]), string_length(call.args[1])};
         int32_t given_chars = count_utf8_chars(given.text, given.length);
         if (given_chars > 0) {  // the characters before a NUL; none at all: blank as for ""
@@ -301,14 +301,20 @@ ValueHandle pad_string(const MethodCall& call, int count_code, int kind_code, bo
         text_builder_append(text, s.text, s.length);
     return make_string(text.text, text.used);
 }
-ValueHandle string_pad_end(const MethodCall& call) { return pad_string(call, 2760, 2765, true); }
-ValueHandle string_pad_start(const MethodCall& call) { return pad_string(call, 2770, 2775, false); }
+ValueHandle string_pad_end(const MethodCall& call)
+{
+    return pad_string(call, ERR_PAD_END_NOT_INTEGER, ERR_PAD_END_NOT_STRING, true);
+}
+ValueHandle string_pad_start(const MethodCall& call)
+{
+    return pad_string(call, ERR_PAD_START_NOT_INTEGER, ERR_PAD_START_NOT_STRING, false);
+}
 
 // The search String of includes, startsWith and endsWith, checked after the position.
-StringText search_string_argument(const MethodCall& call, int code)
+StringText search_string_argument(const MethodCall& call, ErrorId error)
 {
     if (value_type(call.args[0]) != TYPE_STRING)
-        raise_eval_message(code, "引数不正(非文字列)");
+        raise_eval_row(error);
     return {string_text(call.args[0]), string_length(call.args[0])};
 }
 
@@ -317,7 +323,7 @@ ValueHandle string_includes(const MethodCall& call)
     int32_t position = 0;
     if (call.argc > 1 && !read_position_number(call.args[1], &position))
         raise_eval_error(ERR_INCLUDES_NOT_NUMBER);
-    StringText search = search_string_argument(call, 2785);
+    StringText search = search_string_argument(call, ERR_INCLUDES_NOT_STRING);
     if (search.length == 0)
         return VALUE_TRUE;
     StringText s = receiver_text(call);
@@ -330,7 +336,7 @@ ValueHandle string_starts_with(const MethodCall& call)
     int32_t position = 0;
     if (call.argc > 1 && !read_position_number(call.args[1], &position))
         raise_eval_error(ERR_STARTS_WITH_NOT_NUMBER);
-    StringText search = search_string_argument(call, 2810);
+    StringText search = search_string_argument(call, ERR_STARTS_WITH_NOT_STRING);
     if (search.length == 0)
         return VALUE_TRUE;
     StringText s = receiver_text(call);
@@ -346,7 +352,7 @@ ValueHandle string_ends_with(const MethodCall& call)
     int32_t end = n;
     if (call.argc > 1 && !read_position_number(call.args[1], &end))
         end = 0;
-    StringText search = search_string_argument(call, 2815);
+    StringText search = search_string_argument(call, ERR_ENDS_WITH_NOT_STRING);
     if (search.length == 0)
         return VALUE_TRUE;
     end = std::min(end, n);
@@ -508,12 +514,13 @@ ValueHandle string_split(const MethodCall& call)
 
 // The text pattern and the replacement of replace and replaceAll, checked in that order:
 // the replacement first; a RegExp pattern needs the regular-expression code.
-StringText replace_arguments(const MethodCall& call, int replacement_code, int pattern_code, StringText* pattern)
+StringText replace_arguments(const MethodCall& call, ErrorId replacement_error, ErrorId pattern_error,
+                             StringText* pattern)
 {
     if (value_type(call.args[1]) != TYPE_STRING)
-        raise_eval_message(replacement_code, "引数不正(非文字列)");
+        raise_eval_row(replacement_error);
     if (value_type(call.args[0]) != TYPE_STRING)
-        raise_eval_message(pattern_code, "引数不正(非文字列)");
+        raise_eval_row(pattern_error);
     *pattern = {string_text(call.args[0]), string_length(call.args[0])};
     return {string_text(call.args[1]), string_length(call.args[1])};
 }
@@ -522,7 +529,8 @@ StringText replace_arguments(const MethodCall& call, int replacement_code, int p
 ValueHandle string_replace(const MethodCall& call)
 {
     StringText pattern;
-    StringText replacement = replace_arguments(call, 2720, 2725, &pattern);
+    StringText replacement =
+        replace_arguments(call, ERR_REPLACEMENT_NOT_STRING, ERR_REPLACE_PATTERN_NOT_STRING, &pattern);
     StringText s = receiver_text(call);
     int32_t found = find_bytes(s.text, s.length, 0, pattern.text, pattern.length);
     if (found < 0)
@@ -541,7 +549,8 @@ ValueHandle string_replace(const MethodCall& call)
 ValueHandle string_replace_all(const MethodCall& call)
 {
     StringText pattern;
-    StringText replacement = replace_arguments(call, 2730, 2735, &pattern);
+    StringText replacement =
+        replace_arguments(call, ERR_REPLACE_ALL_REPLACEMENT_NOT_STRING, ERR_REPLACE_ALL_PATTERN_NOT_STRING, &pattern);
     StringText s = receiver_text(call);
     int32_t found = pattern.length == 0 ? -1 : find_bytes(s.text, s.length, 0, pattern.text, pattern.length);
     if (found < 0)
@@ -614,6 +623,6 @@ static_assert(std::size(STRING_METHOD_MAXIMA) == std::size(STRING_METHOD_HANDLER
 
 const BuiltinMethodTable STRING_METHODS = {
     STRING_METHOD_NAMES, 14, STRING_METHOD_COUNTS, STRING_METHOD_MAXIMA, STRING_METHOD_HANDLERS,
-    static_cast<int32_t>(std::size(STRING_METHOD_HANDLERS)), 2820, 2825, 2830,
-    "Stringのメソッド名不正", "引数の個数不正",
+    static_cast<int32_t>(std::size(STRING_METHOD_HANDLERS)), ERR_BAD_STRING_METHOD, ERR_STRING_METHOD_ARGUMENT_COUNT,
+    ERR_STRING_METHOD_TOO_MANY_ARGUMENTS,
 };

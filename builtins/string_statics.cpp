@@ -12,12 +12,11 @@ namespace {
 
 struct CodeRule {
     uint32_t limit;
-    int kind_code;
-    int range_code;
-    const char* range_message;
+    ErrorId kind_error;   // an argument that is not an Integer
+    ErrorId range_error;  // a code above limit
 };
-constexpr CodeRule CHAR_CODE_RULE = {0xFFFF, 2400, 2405, "String.fromCharCodeの引数不正(UTF16の範囲外)"};
-constexpr CodeRule CODE_POINT_RULE = {0x10FFFF, 2410, 2415, "String.fromCharCodeの引数不正(ユニコードの範囲外)"};
+constexpr CodeRule CHAR_CODE_RULE = {0xFFFF, ERR_CHAR_CODE_NOT_INTEGER, ERR_CHAR_CODE_OUT_OF_RANGE};
+constexpr CodeRule CODE_POINT_RULE = {0x10FFFF, ERR_CODE_POINT_NOT_INTEGER, ERR_CODE_POINT_OUT_OF_RANGE};
 
 // A new String of the codes, each written in UTF-8 on its own (a surrogate code included).
 ValueHandle make_string_of_codes(const MethodCall& call, const CodeRule& rule)
@@ -26,10 +25,10 @@ ValueHandle make_string_of_codes(const MethodCall& call, const CodeRule& rule)
     TextBuilder text(initial, sizeof initial);
     for (int32_t i = 0; i < call.argc; i++) {
         if (value_type(call.args[i]) != TYPE_INTEGER)
-            raise_eval_message(rule.kind_code, "String.fromCharCodeの引数不正(非整数)");
+            raise_eval_row(rule.kind_error);
         auto code = static_cast<uint32_t>(integer_value(call.args[i]));
         if (code > rule.limit)
-            raise_eval_message(rule.range_code, "%s", rule.range_message);
+            raise_eval_row(rule.range_error);
         char bytes[4];
         int32_t n;
         if (code < 0x80) {
@@ -73,6 +72,6 @@ static_assert(sizeof STRING_STATIC_NAMES - 1 == 14 * (std::size(STRING_STATIC_HA
 
 const BuiltinMethodTable STRING_STATICS = {
     STRING_STATIC_NAMES, 14, STRING_STATIC_COUNTS, STRING_STATIC_MAXIMA, STRING_STATIC_HANDLERS,
-    static_cast<int32_t>(std::size(STRING_STATIC_HANDLERS)), 2095, 2097, 2098,
-    "STRINGのメソッド名不正", "引数の個数不正",
+    static_cast<int32_t>(std::size(STRING_STATIC_HANDLERS)), ERR_BAD_STRING_STATIC, ERR_STRING_STATIC_ARGUMENT_COUNT,
+    ERR_STRING_STATIC_TOO_MANY_ARGUMENTS,
 };

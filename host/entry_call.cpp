@@ -21,7 +21,7 @@ void compile_top_call(char* text, ValueHandle* out)
     line_start = text;
     char* p = skip_blanks(text);
     function_defined = 0;
-    NestingGuard guard(1720, "TOP関数のステートメントの演算子不正 '%s'", text);
+    NestingGuard guard(ERR_BAD_ENTRY_CALL_OPERATOR, text);
     TokenSequence& s = guard.fresh_sequence();
     while (*p != 0 && *p != ';' && !function_defined && s.count < TOKEN_LIMIT) {
         int32_t before = s.count;

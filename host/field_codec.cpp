@@ -12,21 +12,18 @@
 
 namespace {
 
-constexpr const char* LENGTH_MESSAGE = "文字列の長さ不正";
-
-[[noreturn]] void raise_length_error(int code) { raise_eval_message(code, "%s", LENGTH_MESSAGE); }
 [[noreturn]] void raise_encode_overflow() { raise_eval_error(ERR_ENCODE_BUFFER_FULL); }
 
 // Reads k decimal digits at p into a 32-bit number that wraps past its range. Digits that are
-// missing before end, or a byte that is not a digit, raise code.
-uint32_t read_digits(const char*& p, const char* end, int k, int code)
+// missing before end, or a byte that is not a digit, raise error.
+uint32_t read_digits(const char*& p, const char* end, int k, ErrorId error)
 {
     if (end - p < k)
-        raise_length_error(code);
+        raise_eval_row(error);
     uint32_t value = 0;
     for (int i = 0; i < k; i++) {
         if (!is_ascii_digit(p[i]))
-            raise_length_error(code);
+            raise_eval_row(error);
         value = value * 10 + static_cast<uint32_t>(p[i] - '0');
     }
     p += k;
@@ -34,11 +31,11 @@ uint32_t read_digits(const char*& p, const char* end, int k, int code)
 }
 
 // The payload length that a run of digits gave: it must fit between p and end.
-int32_t check_payload_length(uint32_t digits, const char* p, const char* end, int code)
+int32_t check_payload_length(uint32_t digits, const char* p, const char* end, ErrorId error)
 {
     int32_t length = static_cast<int32_t>(digits);
     if (length < 0 || length > end - p)
-        raise_length_error(code);
+        raise_eval_row(error);
     return length;
 }
 
@@ -83,17 +80,18 @@ bool classify_text_field(char c, TextClass* out)
 }
 
 // Reads a text field's class, digits and payload bounds; leaves p on the payload.
-int32_t read_text_header(const char*& p, const char* end, int class_code, int digit_code, bool* encoded)
+int32_t read_text_header(const char*& p, const char* end, ErrorId class_error, ErrorId length_error,
+                         bool* encoded)
 {
     TextClass cls;
     if (p >= end)
-        raise_length_error(digit_code);
+        raise_eval_row(length_error);
     if (!classify_text_field(*p, &cls))
-        raise_length_error(class_code);
+        raise_eval_row(class_error);
     p++;
-    uint32_t digits = read_digits(p, end, cls.k, digit_code);
+    uint32_t digits = read_digits(p, end, cls.k, length_error);
     *encoded = cls.encoded;
-    return check_payload_length(digits, p, end, digit_code);
+    return check_payload_length(digits, p, end, length_error);
 }
 
 // The reference form: exactly 8 bytes, '^' first, bytes 3-8 six decimal digits.
@@ -144,12 +142,12 @@ int32_t read_counted_number(char*& cursor, const char* end)
 {
     const char* p = cursor;
     if (p >= end)
-        raise_length_error(1505);
+        raise_eval_error(ERR_BAD_COUNTED_NUMBER);
     int k = *p - '0';
     if (k < 0 || k > 13)
-        raise_length_error(1500);
+        raise_eval_error(ERR_BAD_COUNTED_NUMBER_CLASS);
     p++;
-    uint32_t value = read_digits(p, end, k, 1505);
+    uint32_t value = read_digits(p, end, k, ERR_BAD_COUNTED_NUMBER);
     cursor += p - cursor;
     return static_cast<int32_t>(value);
 }
@@ -158,7 +156,7 @@ int32_t read_section_length(char*& cursor, const char* end)
 {
     const char* p = cursor;
     if (p >= end)
-        raise_length_error(1545);
+        raise_eval_error(ERR_BAD_SECTION_LENGTH_DIGITS);
     int k;
     if (*p >= '0' && *p <= '9')
         k = *p - '0';
@@ -167,8 +165,8 @@ int32_t read_section_length(char*& cursor, const char* end)
     else
         raise_eval_error(ERR_BAD_SECTION_LENGTH, static_cast<int>(end - p), p);
     p++;
-    uint32_t digits = read_digits(p, end, k, 1545);
-    int32_t length = check_payload_length(digits, p, end, 1545);
+    uint32_t digits = read_digits(p, end, k, ERR_BAD_SECTION_LENGTH_DIGITS);
+    int32_t length = check_payload_length(digits, p, end, ERR_BAD_SECTION_LENGTH_DIGITS);
     cursor += p - cursor;
     return length;
 }
@@ -177,7 +175,7 @@ char* read_counted_text(char*& cursor, const char* end, int32_t* length)
 {
     const char* p = cursor;
     bool encoded;
-    int32_t n = read_text_header(p, end, 1530, 1535, &encoded);
+    int32_t n = read_text_header(p, end, ERR_BAD_COUNTED_TEXT_CLASS, ERR_BAD_COUNTED_TEXT_LENGTH, &encoded);
     char* field = cursor;
     int32_t field_bytes = static_cast<int32_t>(p - cursor) + n;  // room for the output and its NUL
     if (encoded) {
@@ -195,7 +193,7 @@ int32_t read_counted_name(char*& cursor, const char* end, char** text, uint32_t*
 {
     const char* p = cursor;
     bool encoded;
-    int32_t n = read_text_header(p, end, 1520, 1525, &encoded);
+    int32_t n = read_text_header(p, end, ERR_BAD_COUNTED_NAME_CLASS, ERR_BAD_COUNTED_NAME_LENGTH, &encoded);
     char* field = cursor;
     int32_t field_bytes = static_cast<int32_t>(p - cursor) + n;
     if (encoded) {
@@ -215,29 +213,29 @@ ValueHandle read_field_value(char*& cursor, const char* end, int32_t& last_tempo
 {
     const char* p = cursor;
     if (p >= end)
-        raise_length_error(1565);
+        raise_eval_error(ERR_BAD_FIELD_VALUE_LENGTH);
     char c = *p;
     char* field = cursor;
     TextClass cls;
     if (c >= 'N' && c <= '`') {
         p++;
-        uint32_t value = read_digits(p, end, c - 'N', 1565);
+        uint32_t value = read_digits(p, end, c - 'N', ERR_BAD_FIELD_VALUE_LENGTH);
         cursor += p - cursor;
         return add_ref(make_integer(static_cast<int32_t>(value)));
     }
     if (c >= 'a' && c <= 'o') {
         p++;
-        uint32_t digits = read_digits(p, end, c - 'a', 1565);
-        int32_t n = check_payload_length(digits, p, end, 1565);
+        uint32_t digits = read_digits(p, end, c - 'a', ERR_BAD_FIELD_VALUE_LENGTH);
+        int32_t n = check_payload_length(digits, p, end, ERR_BAD_FIELD_VALUE_LENGTH);
         ValueHandle value = read_number_text(field, p, n);
         cursor += (p - cursor) + n;
         return value;
     }
     if (!classify_text_field(c, &cls))
-        raise_length_error(1560);
+        raise_eval_error(ERR_BAD_FIELD_VALUE_CLASS);
     p++;
-    uint32_t digits = read_digits(p, end, cls.k, 1565);
-    int32_t n = check_payload_length(digits, p, end, 1565);
+    uint32_t digits = read_digits(p, end, cls.k, ERR_BAD_FIELD_VALUE_LENGTH);
+    int32_t n = check_payload_length(digits, p, end, ERR_BAD_FIELD_VALUE_LENGTH);
     int32_t field_bytes = static_cast<int32_t>(p - cursor) + n;
     if (cls.encoded) {
         n = decode_percent_lenient(p, p + n, field, field_bytes);

@@ -78,8 +78,6 @@ int32_t read_text_input(char* out, int32_t n)
     return w;
 }
 
-[[noreturn]] void raise_length_error(int code) { raise_eval_message(code, "文字列の長さ不正"); }
-
 // One entry name: its text, interned.
 uint32_t read_entry_name(char*& p, const char* end)
 {
@@ -94,10 +92,10 @@ void read_integer_section(char*& p, const char* end, int32_t n)
     for (int32_t i = 0; i < n; i++) {
         uint32_t name = read_entry_name(p, end);
         if (p >= end || *p < '0' || *p > ':')
-            raise_length_error(1550);
+            raise_eval_error(ERR_BAD_INTEGER_ENTRY_CLASS);
         int k = *p - '0';
         if (end - (p + 1) < k)
-            raise_length_error(1555);
+            raise_eval_error(ERR_BAD_INTEGER_ENTRY_DIGITS);
         const char* digits = p + 1;
         bool negative = false;
         uint32_t value = 0;
@@ -108,7 +106,7 @@ void read_integer_section(char*& p, const char* end, int32_t n)
             else if (c >= '0' && c <= '9')
                 value = value * 10 + static_cast<uint32_t>(c - '0');
             else
-                raise_length_error(1555);
+                raise_eval_error(ERR_BAD_INTEGER_ENTRY_DIGITS);
         }
         p += 1 + k;
         uint32_t bits = negative ? 0u - value : value;
@@ -234,12 +232,12 @@ void read_object_section(char*& p, const char* end, int32_t n)
     Temporaries temps;
     for (int32_t i = 0; i < n; i++) {
         if (p >= end)
-            raise_length_error(1505);
+            raise_eval_error(ERR_BAD_COUNTED_NUMBER);
         char letter = *p++;
         int32_t m = read_counted_number(p, end);
         uint32_t name = read_entry_name(p, end);
         if (m < 0 || m > end - p)  // every element field takes at least one byte
-            raise_length_error(1505);
+            raise_eval_error(ERR_BAD_COUNTED_NUMBER);
         bool temporary = letter == 'a' || letter == 'h' || letter == 'i';
         int32_t number = temporary ? temporary_number(name) : 0;
         if (temporary && temps.last + 1 >= TEMPORARY_LIMIT)

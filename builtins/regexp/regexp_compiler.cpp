@@ -118,7 +118,7 @@ struct BranchBuilder {
     void read_escape();
     void read_class_unit(uint16_t c, State& state);
     void read_group();
-    int32_t read_code_unit(uint16_t kind, int code_c, int code_x, int code_u);
+    int32_t read_code_unit(uint16_t kind, ErrorId error_c, ErrorId error_x, ErrorId error_u);
     ValueHandle build();
 };
 
@@ -235,13 +235,13 @@ void BranchBuilder::read_brace(uint16_t c, State& state)
 }
 
 // \c, \x and \u after the backslash (kind is the letter, pos is just after it); returns the
-// unit or raises the code given for the kind.
-int32_t BranchBuilder::read_code_unit(uint16_t kind, int code_c, int code_x, int code_u)
+// unit or raises the parse error given for the kind.
+int32_t BranchBuilder::read_code_unit(uint16_t kind, ErrorId error_c, ErrorId error_x, ErrorId error_u)
 {
     if (kind == 'c') {
         uint16_t u = at(pos);
         if (u < 'A' || u > 'Z')
-            raise_parse_message(code_c, "正規表現の文字不正");
+            raise_parse_row(error_c);
         ++pos;
         return u - 64;
     }
@@ -252,13 +252,13 @@ int32_t BranchBuilder::read_code_unit(uint16_t kind, int code_c, int code_x, int
     for (int k = 0; k < digits; ++k) {
         int h = decode_hex_digit(at(p + k));
         if (h < 0)
-            raise_parse_message(kind == 'x' ? code_x : code_u, "正規表現の文字不正");
+            raise_parse_row(kind == 'x' ? error_x : error_u);
         value = value * 16 + h;
     }
     p += digits;
     if (braced) {
         if (at(p) != '}')
-            raise_parse_message(code_u, "正規表現の文字不正");
+            raise_parse_row(error_u);
         ++p;
     }
     pos = p;
@@ -288,7 +288,10 @@ void BranchBuilder::read_escape()
     case 'S': finish_kind(NODE_NOT_SPACE, 1); return;
     case 'c':
     case 'x':
-    case 'u': push_unit(static_cast<uint16_t>(read_code_unit(e, 4690, 4695, 4700))); return;
+    case 'u':
+        push_unit(static_cast<uint16_t>(
+            read_code_unit(e, ERR_REGEXP_BAD_CONTROL_ESCAPE, ERR_REGEXP_BAD_HEX_ESCAPE, ERR_REGEXP_BAD_UNICODE_ESCAPE)));
+        return;
     default: break;
     }
     if (e >= '1' && e <= '9') {
@@ -374,7 +377,9 @@ void BranchBuilder::read_class_unit(uint16_t c, State& state)
         else if (e == '-' || e == '[' || e == '\\' || e == ']')
             member = e;
         else if (e == 'c' || e == 'x' || e == 'u')
-            member = static_cast<uint16_t>(read_code_unit(e, 4725, 4730, 4735));
+            member = static_cast<uint16_t>(read_code_unit(e, ERR_REGEXP_BAD_CLASS_CONTROL_ESCAPE,
+                                                          ERR_REGEXP_BAD_CLASS_HEX_ESCAPE,
+                                                          ERR_REGEXP_BAD_CLASS_UNICODE_ESCAPE));
         else
             raise_parse_error(ERR_REGEXP_BAD_CLASS_ESCAPE);
     }

@@ -70,13 +70,13 @@ static_assert(std::size(REGEXP_PROPERTY_COUNTS) == std::size(REGEXP_PROPERTY_HAN
 
 const BuiltinMethodTable REGEXP_METHODS = {
     REGEXP_METHOD_NAMES, 10, REGEXP_METHOD_COUNTS, nullptr, REGEXP_METHOD_HANDLERS,
-    static_cast<int32_t>(std::size(REGEXP_METHOD_HANDLERS)), 5070, 5075, 0,
-    "正規表現のメソッド名不正", "引数の個数不正",
+    static_cast<int32_t>(std::size(REGEXP_METHOD_HANDLERS)), ERR_BAD_REGEXP_METHOD, ERR_REGEXP_METHOD_ARGUMENT_COUNT,
+    ERR_REGEXP_METHOD_ARGUMENT_COUNT,
 };
 const BuiltinMethodTable REGEXP_PROPERTIES = {
     REGEXP_PROPERTY_NAMES, 12, REGEXP_PROPERTY_COUNTS, nullptr, REGEXP_PROPERTY_HANDLERS,
-    static_cast<int32_t>(std::size(REGEXP_PROPERTY_HANDLERS)), 5080, 5080, 0,
-    "正規表現プロパティ不正", "正規表現プロパティ不正",
+    static_cast<int32_t>(std::size(REGEXP_PROPERTY_HANDLERS)), ERR_BAD_REGEXP_PROPERTY, ERR_BAD_REGEXP_PROPERTY,
+    ERR_BAD_REGEXP_PROPERTY,
 };
 
 namespace {

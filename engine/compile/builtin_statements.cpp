@@ -50,12 +50,12 @@ char* parse_single_argument_call(char* text, ValueHandle* out, int opcode, const
 }
 
 // The words with a list limit of 80 and rules of their own: the parenthesised values, or
-// the parse error code when there is no '('.
-char* parse_short_list(char* text, ValueHandle* values, int32_t* n, int code, const char* statement)
+// the parse error row (quoting the statement through one %s) when there is no '('.
+char* parse_short_list(char* text, ValueHandle* values, int32_t* n, ErrorId error, const char* statement)
 {
     char* p = skip_blanks(text);
     if (*p != '(')
-        raise_parse_message(code, "ステートメント不正 '%s'", make_snippet(statement, 120));
+        raise_parse_row(error, make_snippet(statement, 120));
     return parse_bracketed_list(p, ')', values, SHORT_LIST_LIMIT, n, false);
 }
 
@@ -90,7 +90,7 @@ char* parse_parse_int(char* text, ValueHandle* out, const char* statement, uint3
 {
     ValueHandle values[SHORT_LIST_LIMIT];
     int32_t n;
-    char* p = parse_short_list(text, values, &n, 1225, statement);
+    char* p = parse_short_list(text, values, &n, ERR_BAD_PARSE_INT, statement);
     if (n > 2)
         raise_parse_error(ERR_BAD_PARSE_INT, make_snippet(statement, 120));
     *out = make_operation(OP_PARSE_INT, n, values, position);
@@ -102,7 +102,7 @@ char* parse_send_to_front(char* text, ValueHandle* out, const char* statement, u
 {
     ValueHandle values[SHORT_LIST_LIMIT];
     int32_t n;
-    char* p = parse_short_list(text, values, &n, 1230, statement);
+    char* p = parse_short_list(text, values, &n, ERR_BAD_SEND_TO_FRONT, statement);
     bool single = n == 1 && (value_type(values[0]) == TYPE_STRING || value_type(values[0]) == TYPE_NAME);
     if (!single && n != 2)
         raise_parse_error(ERR_BAD_SEND_TO_FRONT, make_snippet(statement, 120));
@@ -114,7 +114,7 @@ char* parse_alert_to_front(char* text, ValueHandle* out, const char* statement, 
 {
     ValueHandle values[SHORT_LIST_LIMIT];
     int32_t n;
-    char* p = parse_short_list(text, values, &n, 1235, statement);
+    char* p = parse_short_list(text, values, &n, ERR_BAD_ALERT_TO_FRONT, statement);
     if (n != 1)
         raise_parse_error(ERR_BAD_ALERT_TO_FRONT, make_snippet(statement, 120));
     *out = make_operation(OP_ALERT_TO_FRONT, 1, values, position);

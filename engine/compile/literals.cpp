@@ -198,7 +198,7 @@ char* parse_object_member(char* cursor, uint32_t* name, ValueHandle* value)
     };
     char* p;
     {
-        NestingGuard guard(1060, "JSON文字列の演算子不正 '%s'", cursor);
+        NestingGuard guard(ERR_BAD_JSON_OPERATOR, cursor);
         TokenSequence& key = guard.fresh_sequence();
         p = read_token(cursor, key);
         if (key.count != 1 || key.codes[0] != OPERAND_CODE)

@@ -333,7 +333,7 @@ int reduce_precedence_levels(TokenSequence& sequence)
 
 char* parse_expression_list(char* text, ValueHandle* values, int limit, int32_t* count, bool add_references)
 {
-    NestingGuard guard(1120, "ステートメントの演算子不正 '%s'", text);
+    NestingGuard guard(ERR_BAD_EXPRESSION_OPERATOR, text);
     TokenSequence& s = guard.fresh_sequence();
     *count = 0;
     char* p = skip_blanks(text);
@@ -361,7 +361,7 @@ char* parse_expression_list(char* text, ValueHandle* values, int limit, int32_t*
 
 char* parse_element(char* text, ValueHandle* values, int32_t* count)
 {
-    NestingGuard guard(1060, "JSON文字列の演算子不正 '%s'", text);
+    NestingGuard guard(ERR_BAD_JSON_OPERATOR, text);
     TokenSequence& s = guard.fresh_sequence();
     *count = 0;
     char* p = skip_blanks(text);

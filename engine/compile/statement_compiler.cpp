@@ -192,7 +192,7 @@ void compile_statement_list(char* text, HandleList* list, bool add_references, b
 
 char* parse_statement(char* text, ValueHandle* out)
 {
-    NestingGuard guard(1000, "ステートメント不正 '%s'", text);
+    NestingGuard guard(ERR_BAD_STATEMENT, text);
     char* p = skip_blanks(text);
     if (*p == '{') {
         uint16_t last_line;

@@ -13,10 +13,10 @@ namespace {
 TokenSequence* sequences_by_level[COMPILE_NESTING_LIMIT + 1];
 }
 
-NestingGuard::NestingGuard(int code, const char* format, const char* text)
+NestingGuard::NestingGuard(ErrorId error, const char* text)
 {
     if (compile_nesting >= COMPILE_NESTING_LIMIT)
-        raise_parse_message(code, format, make_snippet(text, 120));
+        raise_parse_row(error, make_snippet(text, 120));
     compile_nesting++;
 }
 

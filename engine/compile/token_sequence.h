@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/values/errors.h"
+
 constexpr uint32_t NO_OPERAND = 0x0FFFFFFF;
 constexpr int TOKEN_SLOTS = 1280;
 constexpr int TOKEN_SLOT_LIMIT = 1023;  // an expression of more slots is refused
@@ -24,10 +26,10 @@ constexpr int COMPILE_NESTING_LIMIT = 200;
 extern int compile_nesting;
 
 // Enters one nesting level for the construct whose text is given; beyond the limit raises
-// the parse error code with the format, which quotes the text (120 characters).
+// the parse error row, whose text quotes the construct's (120 characters) through one %s.
 class NestingGuard {
 public:
-    NestingGuard(int code, const char* format, const char* text);
+    NestingGuard(ErrorId error, const char* text);
     ~NestingGuard() { compile_nesting--; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;

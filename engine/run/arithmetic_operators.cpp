@@ -34,11 +34,11 @@ ValueHandle integer_fold(const uint8_t* operation, IntegerCallback callback)
     int32_t x;
     {
         OperandGuard first(evaluate(operation_operand(operation, 0)));
-        x = integer_operand(first.value, 2257);
+        x = integer_operand(first.value, ERR_BIT_OPERAND_NOT_INTEGER);
     }
     for (int32_t i = 1; i < n; i++) {
         OperandGuard next(evaluate(operation_operand(operation, i)));
-        x = callback(x, integer_operand(next.value, 2260));
+        x = callback(x, integer_operand(next.value, ERR_NEXT_BIT_OPERAND_NOT_INTEGER));
     }
     return make_integer(x);
 }
@@ -47,7 +47,7 @@ ValueHandle integer_fold(const uint8_t* operation, IntegerCallback callback)
 ValueHandle shift_op(const uint8_t* operation, IntegerCallback callback)
 {
     ValueHold left(evaluate(operation_operand(operation, 0)));
-    integer_operand(left.value, 2265);
+    integer_operand(left.value, ERR_SHIFTED_NOT_INTEGER);
     OperandGuard right(evaluate(operation_operand(operation, 1)));
     return shift_values(left.value, right.value, callback);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/values/errors.h"
 #include "engine/values/value_cells.h"
 
 // `+` of two evaluated values by their pair of types: Integer sum (wrapping), Float sum, or a
@@ -37,8 +38,9 @@ int32_t shift_left_bits(int32_t a, int32_t b);
 int32_t shift_right_bits(int32_t a, int32_t b);
 int32_t unsigned_shift_right_bits(int32_t a, int32_t b);
 
-// The number of an Integer operand; any other type raises code "オペランド不正(非整数)".
-int32_t integer_operand(ValueHandle value, int code);
+// The number of an Integer operand; any other type raises error (a row whose text is
+// "オペランド不正(非整数)").
+int32_t integer_operand(ValueHandle value, ErrorId error);
 // `&`, `|`, `^` on two evaluated values: both must be Integers (2257 left, 2260 right).
 ValueHandle integer_values(ValueHandle left, ValueHandle right, IntegerCallback callback);
 // A shift of two evaluated values: Integers (2265 left, 2270 right), count not negative (2275).

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const char NOT_INTEGER[] = "オペランド不正(非整数)";
-
 [[noreturn]] void raise_division_by_zero() { raise_eval_error(ERR_DIVISION_BY_ZERO); }
 
 // The text of a `+` operand: a name's text, "%d", the Float text or the String itself.
@@ -173,24 +171,24 @@ int32_t unsigned_shift_right_bits(int32_t a, int32_t b)
     return half >> ((static_cast<uint32_t>(b) - 1) & 31);
 }
 
-int32_t integer_operand(ValueHandle value, int code)
+int32_t integer_operand(ValueHandle value, ErrorId error)
 {
     if (value_type(value) != TYPE_INTEGER)
-        raise_eval_message(code, "%s", NOT_INTEGER);
+        raise_eval_row(error);
     return integer_value(value);
 }
 
 ValueHandle integer_values(ValueHandle left, ValueHandle right, IntegerCallback callback)
 {
-    int32_t a = integer_operand(left, 2257);
-    int32_t b = integer_operand(right, 2260);
+    int32_t a = integer_operand(left, ERR_BIT_OPERAND_NOT_INTEGER);
+    int32_t b = integer_operand(right, ERR_NEXT_BIT_OPERAND_NOT_INTEGER);
     return make_integer(callback(a, b));
 }
 
 ValueHandle shift_values(ValueHandle left, ValueHandle right, IntegerCallback callback)
 {
-    int32_t a = integer_operand(left, 2265);
-    int32_t b = integer_operand(right, 2270);
+    int32_t a = integer_operand(left, ERR_SHIFTED_NOT_INTEGER);
+    int32_t b = integer_operand(right, ERR_SHIFT_COUNT_NOT_INTEGER);
     if (b < 0)
         raise_eval_error(ERR_BAD_SHIFT_COUNT);
     return make_integer(callback(a, b));
@@ -198,7 +196,7 @@ ValueHandle shift_values(ValueHandle left, ValueHandle right, IntegerCallback ca
 
 ValueHandle invert_integer(ValueHandle value)
 {
-    int32_t a = integer_operand(value, 2280);
+    int32_t a = integer_operand(value, ERR_INVERTED_NOT_INTEGER);
     if (ref_count(value) == 0) {
         set_integer_value(value, ~a);
         return value;

@@ -12,9 +12,9 @@
 namespace {
 
 // Evaluates an assignment target with create_on_assign raised; the place is kept before
-// anything else is evaluated. The target's value is disposed of unless the place holds it.
-ValuePlace evaluate_target(ValueHandle target, bool create, int const_code, ValueHandle* current,
-                           const char* const_message = "オペレーション不正")
+// anything else is evaluated; a const place raises const_error. The target's value is
+// disposed of unless the place holds it.
+ValuePlace evaluate_target(ValueHandle target, bool create, ErrorId const_error, ValueHandle* current)
 {
     clear_value_ptr();
     ValueHandle value;
@@ -25,16 +25,10 @@ ValuePlace evaluate_target(ValueHandle target, bool create, int const_code, Valu
     ValuePlace place = value_ptr;
     if (place.const_flag) {
         free_if_unreferenced(value);
-        raise_eval_message(const_code, "%s", const_message);
+        raise_eval_row(const_error);
     }
     *current = value;
     return place;
-}
-
-// The operators' messages differ only for ++ and --.
-[[noreturn]] void raise_update_error(int code, bool increment)
-{
-    raise_eval_message(code, increment ? "オペレーション不正(++)" : "オペレーション不正(--)");
 }
 
 ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
@@ -43,7 +37,7 @@ ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
     OperandGuard right(evaluate(operation_operand(op, 1)));
     double b = number_operand(right.value, &double_seen);
     ValueHandle current;
-    ValuePlace place = evaluate_target(operation_operand(op, 0), true, 2315, &current);
+    ValuePlace place = evaluate_target(operation_operand(op, 0), true, ERR_NUMBER_ASSIGN_CONST, &current);
     OperandGuard target(current);
     double a = number_operand(current, &double_seen);
     OperandGuard result(make_number_result(callback(a, b), double_seen));
@@ -57,11 +51,11 @@ ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
 ValueHandle integer_assign_op(uint8_t* op, IntegerCallback callback)
 {
     OperandGuard right(evaluate(operation_operand(op, 1)));
-    int32_t b = integer_operand(right.value, 2285);
+    int32_t b = integer_operand(right.value, ERR_BIT_ASSIGN_VALUE_NOT_INTEGER);
     ValueHandle current;
-    ValuePlace place = evaluate_target(operation_operand(op, 0), true, 2290, &current);
+    ValuePlace place = evaluate_target(operation_operand(op, 0), true, ERR_BIT_ASSIGN_CONST, &current);
     OperandGuard target(current);
-    int32_t a = integer_operand(current, 2295);
+    int32_t a = integer_operand(current, ERR_BIT_ASSIGN_TARGET_NOT_INTEGER);
     ValueHandle result = make_integer(callback(a, b));
     if (place.kind == VALUE_PTR_NONE) {
         free_if_unreferenced(result);
@@ -72,17 +66,15 @@ ValueHandle integer_assign_op(uint8_t* op, IntegerCallback callback)
     return result;
 }
 
-// ++ and --: the place must hold an Integer (wrapping) or a Float.
-ValueHandle update_op(uint8_t* op, int delta, bool postfix, int const_code, int other_code)
+// ++ and --: the place must hold an Integer (wrapping) or a Float, else other_error.
+ValueHandle update_op(uint8_t* op, int delta, bool postfix, ErrorId const_error, ErrorId other_error)
 {
     ValueHandle current;
-    bool increment = delta > 0;
-    ValuePlace place = evaluate_target(operation_operand(op, 0), false, const_code, &current,
-                                       increment ? "オペレーション不正(++)" : "オペレーション不正(--)");
+    ValuePlace place = evaluate_target(operation_operand(op, 0), false, const_error, &current);
     int type = value_type(current);
     if ((type != TYPE_INTEGER && type != TYPE_DOUBLE) || place.kind == VALUE_PTR_NONE) {
         free_if_unreferenced(current);
-        raise_update_error(other_code, increment);
+        raise_eval_row(other_error);
     }
     ValueHandle next = type == TYPE_INTEGER
                            ? make_integer(static_cast<int32_t>(static_cast<uint32_t>(integer_value(current)) +
@@ -108,7 +100,7 @@ ValueHandle assign_operator(uint8_t* op)
 {
     OperandGuard right(evaluate(operation_operand(op, 1)));
     ValueHandle current;
-    ValuePlace place = evaluate_target(operation_operand(op, 0), true, 2320, &current);
+    ValuePlace place = evaluate_target(operation_operand(op, 0), true, ERR_ASSIGN_CONST, &current);
     if (place.kind == VALUE_PTR_NONE) {
         if (current != right.value)
             free_if_unreferenced(current);
@@ -123,7 +115,7 @@ ValueHandle assign_operator(uint8_t* op)
 ValueHandle add_assign_operator(uint8_t* op)
 {
     ValueHandle current;
-    ValuePlace place = evaluate_target(operation_operand(op, 0), true, 2245, &current, "オペレーション不正(+=)");
+    ValuePlace place = evaluate_target(operation_operand(op, 0), true, ERR_ADD_ASSIGN_CONST, &current);
     if (place.kind == VALUE_PTR_NONE) {
         free_if_unreferenced(current);
         raise_eval_error(ERR_BAD_ADD_ASSIGN);
@@ -153,7 +145,19 @@ ValueHandle and_assign_operator(uint8_t* op) { return integer_assign_op(op, and_
 ValueHandle or_assign_operator(uint8_t* op) { return integer_assign_op(op, or_bits); }
 ValueHandle xor_assign_operator(uint8_t* op) { return integer_assign_op(op, xor_bits); }
 
-ValueHandle postfix_increment_operator(uint8_t* op) { return update_op(op, 1, true, 2200, 2205); }
-ValueHandle prefix_increment_operator(uint8_t* op) { return update_op(op, 1, false, 2210, 2215); }
-ValueHandle postfix_decrement_operator(uint8_t* op) { return update_op(op, -1, true, 2220, 2225); }
-ValueHandle prefix_decrement_operator(uint8_t* op) { return update_op(op, -1, false, 2230, 2235); }
+ValueHandle postfix_increment_operator(uint8_t* op)
+{
+    return update_op(op, 1, true, ERR_POSTFIX_INCREMENT_CONST, ERR_BAD_POSTFIX_INCREMENT);
+}
+ValueHandle prefix_increment_operator(uint8_t* op)
+{
+    return update_op(op, 1, false, ERR_PREFIX_INCREMENT_CONST, ERR_BAD_PREFIX_INCREMENT);
+}
+ValueHandle postfix_decrement_operator(uint8_t* op)
+{
+    return update_op(op, -1, true, ERR_POSTFIX_DECREMENT_CONST, ERR_BAD_POSTFIX_DECREMENT);
+}
+ValueHandle prefix_decrement_operator(uint8_t* op)
+{
+    return update_op(op, -1, false, ERR_PREFIX_DECREMENT_CONST, ERR_BAD_PREFIX_DECREMENT);
+}

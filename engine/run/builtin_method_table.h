@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/values/errors.h"
 #include "engine/values/value_cells.h"
 
 // What a method handler receives. Statics have no receiver (0); value methods get the
@@ -23,11 +24,9 @@ struct BuiltinMethodTable {
     const uint8_t* maxima;        // per method: '0'-'9' the maximum, 'N' or 'Z' none; may be null
     const MethodHandler* handlers;  // a null entry: a method the kind does not support
     int32_t method_count;
-    int name_error;
-    int count_error;
-    int maximum_error;            // 0 when the table has no maximum column
-    const char* name_message;
-    const char* count_message;
+    ErrorId name_error;
+    ErrorId count_error;
+    ErrorId maximum_error;        // not raised when the table has no maximum column
 };
 
 // The column whose text holds the first occurrence of name (any substring of the padded
@@ -55,11 +54,7 @@ enum MethodKind {
 // which case every call on that kind raises the kind's error for an unknown method.
 extern const BuiltinMethodTable* const METHOD_TABLES[METHOD_KIND_COUNT];
 // The name error of each kind, for a kind without a table.
-struct MethodKindError {
-    int code;
-    const char* message;
-};
-extern const MethodKindError METHOD_KIND_ERRORS[METHOD_KIND_COUNT];
+extern const ErrorId METHOD_KIND_ERRORS[METHOD_KIND_COUNT];
 
 // The RegExp properties (12-byte columns, no counts): each handler is the getter of its
 // column, called with the receiver; null while RegExp is not built.

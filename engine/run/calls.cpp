@@ -193,7 +193,7 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
 {
     const BuiltinMethodTable* table = METHOD_TABLES[kind];
     if (!table)
-        raise_eval_message(METHOD_KIND_ERRORS[kind].code, "%s", METHOD_KIND_ERRORS[kind].message);
+        raise_eval_row(METHOD_KIND_ERRORS[kind]);
     int32_t column = check_method_call(*table, name, call.argc);
     MethodHandler handler = table->handlers[column];
     if (!handler)

@@ -100,7 +100,7 @@ struct LoopVariable {
     }
 };
 
-LoopVariable prepare_loop_variable(uint32_t name, uint32_t kind, int code, const char* message)
+LoopVariable prepare_loop_variable(uint32_t name, uint32_t kind, ErrorId missing_error)
 {
     LoopVariable variable;
     name &= VAR_NAME_MASK;
@@ -111,7 +111,7 @@ LoopVariable prepare_loop_variable(uint32_t name, uint32_t kind, int code, const
     if (frame_base == 0) {
         variable.global = find_global(name);
         if (variable.global < 0)
-            raise_eval_message(code, "%s", message);
+            raise_eval_row(missing_error);
         return variable;
     }
     int32_t first = frame_base + current_param_count;
@@ -129,7 +129,7 @@ LoopVariable prepare_loop_variable(uint32_t name, uint32_t kind, int code, const
                 }
         }
     }
-    raise_eval_message(code, "%s", message);
+    raise_eval_row(missing_error);
 }
 
 // The item count of an iterable now, and item i of it (a value the container holds, or a
@@ -181,9 +181,9 @@ ValueHandle run_iteration(uint8_t* op, bool over_keys)
     LoopFrame frame(true);
     LoopVariable variable;
     if (over_keys)
-        variable = prepare_loop_variable(name, kind, 2056, "ステートメント不正(for ... in)");
+        variable = prepare_loop_variable(name, kind, ERR_FOR_IN_VARIABLE_NOT_FOUND);
     else
-        variable = prepare_loop_variable(name, kind, 2050, "ステートメント不正(for ... of)");
+        variable = prepare_loop_variable(name, kind, ERR_FOR_OF_VARIABLE_NOT_FOUND);
     frame.arm();
     ValueHandle iterable = VALUE_UNDEFINED;
     LoopOutcome outcome = frame.run([&] { iterable = add_ref(evaluate(iterable_code)); });

@@ -149,11 +149,17 @@ void raise_eval_message(int code, const char* format, ...)
     deliver_raise(code, false);
 }
 
-// The row's text is its format; a row without arguments has no conversions in it.
+// The row's text is its format; a row without arguments has no conversions in it, a row
+// raised with one text has one %s.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-security"
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void raise_eval_row(ErrorId id) { raise_eval_message(error_row(id).code, error_row(id).text); }
+void raise_parse_row(ErrorId id) { raise_parse_message(error_row(id).code, error_row(id).text); }
+void raise_parse_row(ErrorId id, const char* text)
+{
+    raise_parse_message(error_row(id).code, error_row(id).text, text);
+}
 #pragma GCC diagnostic pop
 
 void raise_parse_message(int code, const char* format, ...)

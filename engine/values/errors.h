@@ -70,8 +70,11 @@ constexpr const ErrorRow& error_row(ErrorId id) { return ERROR_ROWS[id]; }
 #define raise_parse_error(row, ...) \
     raise_parse_message(error_row(row).code, error_texts::row __VA_OPT__(, ) __VA_ARGS__)
 
-// Raises a row chosen at run time whose text takes no arguments.
+// Raise a row chosen at run time: raise_eval_row and the first raise_parse_row for a row
+// whose text takes no arguments, the second raise_parse_row for one whose text takes one %s.
 [[noreturn]] void raise_eval_row(ErrorId id);
+[[noreturn]] void raise_parse_row(ErrorId id);
+[[noreturn]] void raise_parse_row(ErrorId id, const char* text);
 
 // The allocation failure every storage owner raises.
 [[noreturn]] inline void raise_no_memory() { raise_eval_error(ERR_NO_MEMORY); }

@@ -19,11 +19,6 @@ constexpr int64_t TEXT_SLACK = 24;     // free bytes left after every write
 constexpr int64_t TEXT_GROWTH = buffer_size(3096, 32);  // added beyond the need when the buffer grows
 // The builder keeps two bytes spare by itself; each reserve asks for the rest of the slack.
 constexpr int64_t ASKED_SLACK = TEXT_SLACK - 2;
-constexpr int APPEND_TYPE_ERROR = 2520;
-constexpr int PLAIN_TYPE_ERROR = 2522;
-
-[[noreturn]] void raise_type_error(int code) { raise_eval_message(code, "データの型不正"); }
-
 // Room for n more bytes after the used ones, with the slack kept.
 void reserve_text(TextBuilder& buffer, int64_t n)
 {
@@ -55,10 +50,10 @@ void put_text(TextBuilder& buffer, const char* bytes, int32_t n)
 void put_char(TextBuilder& buffer, char c) { put_text(buffer, &c, 1); }
 
 // A Date's date and time of day, with the milliseconds when they are not 0.
-void append_date_text(ValueHandle value, TextBuilder& buffer, int type_error)
+void append_date_text(ValueHandle value, TextBuilder& buffer, ErrorId type_error)
 {
     if (!builtin_text_forms.date_text)
-        raise_type_error(type_error);
+        raise_eval_row(type_error);
     constexpr int32_t DATE_TEXT_BYTES = 3072;
     char text[DATE_TEXT_BYTES];
     int32_t n = builtin_text_forms.date_text(value, text, DATE_TEXT_BYTES);
@@ -66,10 +61,10 @@ void append_date_text(ValueHandle value, TextBuilder& buffer, int type_error)
 }
 
 // "/source/" and the option letters.
-void append_regexp_text(ValueHandle value, TextBuilder& buffer, int type_error)
+void append_regexp_text(ValueHandle value, TextBuilder& buffer, ErrorId type_error)
 {
     if (!builtin_text_forms.regexp_text)
-        raise_type_error(type_error);
+        raise_eval_row(type_error);
     builtin_text_forms.regexp_text(buffer, value);
     reserve_text(buffer, 0);
 }
@@ -87,13 +82,13 @@ void append_key_text(uint32_t key, TextBuilder& buffer)
 }
 
 // How a value is written: quote strings, use the plain form of value_to_text for this value
-// (not for its elements), the code a value without text raises, and the code a value
+// (not for its elements), the row a value without text raises, and the row a value
 // nested too deep raises (that of the routine that was called).
 struct TextForm {
     int quote;
     bool plain;
-    int type_error;
-    int depth_error;
+    ErrorId type_error;
+    ErrorId depth_error;
 };
 
 void append_text(ValueHandle value, TextBuilder& buffer, TextForm form, int depth);
@@ -151,7 +146,7 @@ __attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuilder
             put_text(buffer, "Operation", 9);
         return;
     default:
-        raise_type_error(form.type_error);
+        raise_eval_row(form.type_error);
     }
 }
 
@@ -217,10 +212,10 @@ void append_text(ValueHandle value, TextBuilder& buffer, TextForm form, int dept
         return;
     }
     if (depth >= CONTAINER_DEPTH_LIMIT)
-        raise_type_error(form.depth_error);
+        raise_eval_row(form.depth_error);
     // Elements are written by the append form; the plain form quotes their strings.
-    TextForm element_form{form.plain ? 1 : form.quote, false, APPEND_TYPE_ERROR, form.depth_error};
-    TextForm member_form{1, false, APPEND_TYPE_ERROR, form.depth_error};
+    TextForm element_form{form.plain ? 1 : form.quote, false, ERR_APPENDED_VALUE_WITHOUT_TEXT, form.depth_error};
+    TextForm member_form{1, false, ERR_APPENDED_VALUE_WITHOUT_TEXT, form.depth_error};
     if (type == TYPE_ARRAY)
         append_array_text(value, buffer, element_form, depth);
     else if (type == TYPE_KEYED)
@@ -267,7 +262,7 @@ char* value_to_text(ValueHandle value, int32_t* length, TextBuilder& buffer)
         buffer.used = 0;
     else
         reserve_fresh_text(buffer, plain_text_length(value));
-    append_text(value, buffer, TextForm{0, true, PLAIN_TYPE_ERROR, PLAIN_TYPE_ERROR}, 0);
+    append_text(value, buffer, TextForm{0, true, ERR_VALUE_WITHOUT_TEXT, ERR_VALUE_WITHOUT_TEXT}, 0);
     reserve_text(buffer, 0);  // an empty text needs its zero byte too
     buffer.text[buffer.used] = 0;
     *length = buffer.used;
@@ -276,7 +271,8 @@ char* value_to_text(ValueHandle value, int32_t* length, TextBuilder& buffer)
 
 char* append_value_text(ValueHandle value, TextBuilder& buffer, int quote)
 {
-    append_text(value, buffer, TextForm{quote, false, APPEND_TYPE_ERROR, APPEND_TYPE_ERROR}, 0);
+    TextForm form{quote, false, ERR_APPENDED_VALUE_WITHOUT_TEXT, ERR_APPENDED_VALUE_WITHOUT_TEXT};
+    append_text(value, buffer, form, 0);
     reserve_text(buffer, 0);
     buffer.text[buffer.used] = 0;
     return buffer.text;

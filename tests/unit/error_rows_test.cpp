@@ -106,8 +106,8 @@ bool raise_with_samples(const std::string& conversions, Raise raise)
 
 using ErrorRowRaise = EngineTest;
 
-// How a row is raised: as a run-time error, as a parse error, or chosen at run time.
-enum class Raiser { EVAL, PARSE, ROW };
+// How a row is raised: as a run-time error, as a parse error, or chosen at run time as either.
+enum class Raiser { EVAL, PARSE, ROW, PARSE_ROW };
 
 TEST_F(ErrorRowRaise, EveryRowRaisesItsCodeAndText)
 {
@@ -121,23 +121,31 @@ TEST_F(ErrorRowRaise, EveryRowRaisesItsCodeAndText)
         SCOPED_TRACE(row.name);
         Samples samples = expand_samples(row.text);
         std::string code = std::to_string(row.code);
-        for (Raiser raiser : {Raiser::EVAL, Raiser::PARSE, Raiser::ROW}) {
+        for (Raiser raiser : {Raiser::EVAL, Raiser::PARSE, Raiser::ROW, Raiser::PARSE_ROW}) {
+            // A run-time choice raises a row without arguments; a parse error one with one text.
             if (raiser == Raiser::ROW && !samples.conversions.empty())
-                continue;  // only rows without arguments are raised from a run-time choice
+                continue;
+            if (raiser == Raiser::PARSE_ROW && !samples.conversions.empty() && samples.conversions != "s")
+                continue;
             clear_journal();
             ScriptJump jump{-1, 0};
             bool raised = raise_with_samples(samples.conversions, [&](auto... args) {
                 jump = expect_jump([&] {
                     if (raiser == Raiser::ROW)
                         raise_eval_row(id);
+                    if (raiser == Raiser::PARSE_ROW && samples.conversions.empty())
+                        raise_parse_row(id);
+                    if (raiser == Raiser::PARSE_ROW)
+                        raise_parse_row(id, "arg0");
                     if (raiser == Raiser::PARSE)
                         raise_parse_message(row.code, row.text, args...);
                     raise_eval_message(row.code, row.text, args...);
                 });
             });
             ASSERT_TRUE(raised) << "no sample arguments for the conversions '" << samples.conversions << "'";
-            std::string head = raiser == Raiser::PARSE ? "PARSE ERROR " + code + " (rows.js:9) : "
-                                                       : "EVAL ERROR " + code + " (rows.js:2:3) : ";
+            bool parse = raiser == Raiser::PARSE || raiser == Raiser::PARSE_ROW;
+            std::string head =
+                parse ? "PARSE ERROR " + code + " (rows.js:9) : " : "EVAL ERROR " + code + " (rows.js:2:3) : ";
             EXPECT_EQ(std::string(message_buffer), head + samples.text);
             ErrorFields fields = error_fields(jump.value);
             EXPECT_EQ(std::string(fields.code, fields.code_length), code);

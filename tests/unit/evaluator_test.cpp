@@ -104,7 +104,8 @@ constexpr char TEST_NAMES[] =
 constexpr uint8_t TEST_COUNTS[] = {'1', 0, '0', 2, '1'};
 constexpr uint8_t TEST_MAXIMA[] = {'N', '0', 'Z', '2', '2'};
 constexpr BuiltinMethodTable TEST_TABLE = {TEST_NAMES, 12, TEST_COUNTS, TEST_MAXIMA, nullptr, 5,
-                                           2570, 2575, 2580, "Arrayのメソッド名不正", "引数の個数不正"};
+                                           ERR_UNKNOWN_ARRAY_METHOD, ERR_ARRAY_METHOD_ARGUMENT_COUNT,
+                                           ERR_ARRAY_METHOD_TOO_MANY_ARGUMENTS};
 
 TEST(MethodColumns, SubstringSelectsTheColumnItStartsIn)
 {
@@ -119,7 +120,8 @@ TEST(MethodColumns, SubstringSelectsTheColumnItStartsIn)
         EXPECT_EQ(find_method_column(TEST_TABLE, c.name), c.column) << c.name;
     constexpr char FULL[] = "toStringclear   ";  // a name that fills its column runs on
     constexpr uint8_t counts[] = {0, 0};
-    BuiltinMethodTable hash = {FULL, 8, counts, nullptr, nullptr, 2, 2347, 2450, 2455, "x", "y"};
+    BuiltinMethodTable hash = {FULL, 8, counts, nullptr, nullptr, 2, ERR_BAD_HASH_METHOD,
+                               ERR_HASH_METHOD_ARGUMENT_COUNT, ERR_HASH_METHOD_TOO_MANY_ARGUMENTS};
     EXPECT_EQ(find_method_column(hash, "Stringclear"), 0);
     EXPECT_EQ(find_method_column(hash, "clear"), 1);
 }

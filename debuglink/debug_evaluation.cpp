@@ -7,6 +7,7 @@
 #include <new>
 
 #include "debuglink/link_framing.h"
+#include "engine/compile/compile_state_scope.h"
 #include "engine/compile/declarations.h"
 #include "engine/compile/source_scanner.h"
 #include "engine/compile/statement_compiler.h"
@@ -29,10 +30,7 @@ constexpr int32_t ERROR_REPLY_LIMIT = 4075;   // the text of a '#' reply
 // Evaluation mode and the compile and run state that an evaluation borrows, put back on
 // every way out (an expression's parse error leaves the compiler mid-text).
 struct EvaluationModeScope {
-    int module = loading_module;
-    uint16_t line = parse_line;
-    const char* start = line_start;
-    uint8_t mark = compile_mark;
+    CompileStateScope compile_state;
     int run_module = running_module;
     uint32_t run_position = running_position;
     int pending = exception_pending;
@@ -43,10 +41,6 @@ struct EvaluationModeScope {
     ~EvaluationModeScope()
     {
         debug_eval_mode = false;
-        loading_module = module;
-        parse_line = line;
-        line_start = start;
-        compile_mark = mark;
         running_module = run_module;
         running_position = run_position;
         exception_pending = pending;
@@ -54,12 +48,6 @@ struct EvaluationModeScope {
         pending_signal = 0;
     }
 };
-
-ValueHandle allocation_failure_value()
-{
-    static const char message[] = "メモリ領域を取得できません";
-    return make_error_record(ERROR_ORIGIN_NUMBER, "1400", 4, message, static_cast<int32_t>(sizeof message - 1));
-}
 
 // Runs work in evaluation mode; what it raises becomes the outcome's error.
 template <class Work>
@@ -75,7 +63,7 @@ DebugOutcome in_evaluation_mode(Work work)
         return {false, is_signal(jump.value) ? VALUE_UNDEFINED : jump.value};
     } catch (const std::bad_alloc&) {
         debug_eval_mode = false;
-        return {false, allocation_failure_value()};
+        return {false, make_no_memory_record()};
     }
 }
 

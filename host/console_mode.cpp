@@ -28,12 +28,6 @@
 
 namespace {
 
-ValueHandle allocation_failure_value()
-{
-    static const char message[] = "メモリ領域を取得できません";
-    return make_error_record(ERROR_ORIGIN_NUMBER, "1400", 4, message, static_cast<int32_t>(sizeof message - 1));
-}
-
 void bind_items(const std::vector<std::string>& items)
 {
     for (const std::string& item : items) {
@@ -95,7 +89,7 @@ void run_console_mode(const char* entry_text, const std::vector<std::string>& it
         end_run();
         return;
     } catch (const std::bad_alloc&) {
-        write_error_response(allocation_failure_value(), false);
+        write_error_response(make_no_memory_record(), false);
         emit_token_record(request_refused);
         end_run();
         return;
@@ -108,7 +102,7 @@ void run_console_mode(const char* entry_text, const std::vector<std::string>& it
     } catch (const ScriptJump& jump) {
         write_console_error(jump.value);
     } catch (const std::bad_alloc&) {
-        write_console_error(allocation_failure_value());
+        write_console_error(make_no_memory_record());
     }
     end_run();
 }

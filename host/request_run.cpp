@@ -32,12 +32,6 @@ bool request_refused = false;
 
 namespace {
 
-ValueHandle allocation_failure_value()
-{
-    static const char message[] = "メモリ領域を取得できません";
-    return make_error_record(ERROR_ORIGIN_NUMBER, "1400", 4, message, static_cast<int32_t>(sizeof message - 1));
-}
-
 // The configuration's VAR items (and client_ip), then the constants holding themselves.
 void bind_var_items()
 {
@@ -148,7 +142,7 @@ int run_request(int argc, char** argv, bool command_line_form)
         end_run();
         return 0;
     } catch (const std::bad_alloc&) {
-        write_error_response(allocation_failure_value(), false);
+        write_error_response(make_no_memory_record(), false);
         end_run();
         return 0;
     }
@@ -161,7 +155,7 @@ int run_request(int argc, char** argv, bool command_line_form)
     } catch (const ScriptJump& jump) {
         write_error_response(jump.value, true);
     } catch (const std::bad_alloc&) {
-        write_error_response(allocation_failure_value(), true);
+        write_error_response(make_no_memory_record(), true);
     }
     end_run();
     return 0;

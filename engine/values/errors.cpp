@@ -200,3 +200,11 @@ void debug_message(const char* format, ...)
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+ValueHandle make_no_memory_record()
+{
+    const ErrorRow& row = error_row(ERR_NO_MEMORY);
+    char code[12];
+    int n = std::snprintf(code, sizeof code, "%d", row.code);
+    return make_error_record(ERROR_ORIGIN_NUMBER, code, n, row.text, static_cast<int32_t>(std::strlen(row.text)));
+}

@@ -84,6 +84,9 @@ void debug_message(const char* format, ...) __attribute__((format(printf, 1, 2))
 // A new ErrorRecord (count 0); texts longer than the 16-bit length fields are cut.
 ValueHandle make_error_record(uint8_t origin, const char* code, int32_t code_length, const char* message,
                               int32_t message_length);
+// A new ErrorRecord of the out-of-memory row, for the catch points that must answer when the
+// raised value itself could not be made.
+ValueHandle make_no_memory_record();
 struct ErrorFields {
     uint8_t origin;
     const char* code;

@@ -7,23 +7,13 @@
 #include <cstdint>
 
 #include "engine/values/buffer_sizes.h"
+#include "engine/values/percent_coding.h"
 #include "engine/values/value_cells.h"
 #include "engine/values/text_builder.h"
 
 // The bytes the field encoders leave as they are: digits, letters and these 18 characters.
 constexpr char FIELD_SAFE_PUNCTUATION[] = ";,/?:@&=+$-_.*'()#";
-constexpr std::array<bool, 256> FIELD_SAFE_SET = [] {
-    std::array<bool, 256> set{};
-    for (int c = '0'; c <= '9'; c++)
-        set[c] = true;
-    for (int c = 'A'; c <= 'Z'; c++)
-        set[c] = true;
-    for (int c = 'a'; c <= 'z'; c++)
-        set[c] = true;
-    for (const char* p = FIELD_SAFE_PUNCTUATION; *p; p++)
-        set[static_cast<uint8_t>(*p)] = true;
-    return set;
-}();
+constexpr std::array<bool, 256> FIELD_SAFE_SET = make_unescaped_set(FIELD_SAFE_PUNCTUATION);
 
 // Readers. Each takes the cursor into the request text and the end of that text, leaves the
 // cursor after the field, and raises the field's code when the field is malformed. A field

@@ -18,21 +18,8 @@ namespace {
 constexpr char URI_RESERVED[] = ";,/?:@&=+$#";
 constexpr char NO_RESERVED[] = "";
 
-constexpr std::array<bool, 256> make_kept_set(const char* punctuation)
-{
-    std::array<bool, 256> set{};
-    for (int c = '0'; c <= '9'; c++)
-        set[c] = true;
-    for (int c = 'A'; c <= 'Z'; c++)
-        set[c] = true;
-    for (int c = 'a'; c <= 'z'; c++)
-        set[c] = true;
-    for (const char* p = punctuation; *p; p++)
-        set[static_cast<uint8_t>(*p)] = true;
-    return set;
-}
-constexpr std::array<bool, 256> URI_KEPT = make_kept_set(";,/?:@&=+$-_.!~*'()#");
-constexpr std::array<bool, 256> COMPONENT_KEPT = make_kept_set("-_.!~*'()");
+constexpr std::array<bool, 256> URI_KEPT = make_unescaped_set(";,/?:@&=+$-_.!~*'()#");
+constexpr std::array<bool, 256> COMPONENT_KEPT = make_unescaped_set("-_.!~*'()");
 
 // A heap block for a result text, freed on every way out.
 struct HeapText {

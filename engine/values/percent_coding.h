@@ -2,9 +2,25 @@
 // the decoders (by listed offsets, strict and lenient). The request and response fields and
 // the URI functions code their texts with these.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "engine/values/buffer_sizes.h"
+
+// The bytes an encoder leaves as they are: digits, letters and the given punctuation.
+constexpr std::array<bool, 256> make_unescaped_set(const char* punctuation)
+{
+    std::array<bool, 256> set{};
+    for (int c = '0'; c <= '9'; c++)
+        set[c] = true;
+    for (int c = 'A'; c <= 'Z'; c++)
+        set[c] = true;
+    for (int c = 'a'; c <= 'z'; c++)
+        set[c] = true;
+    for (const char* p = punctuation; *p; p++)
+        set[static_cast<uint8_t>(*p)] = true;
+    return set;
+}
 
 // Byte offsets of percent escapes, kept in automatic storage up to 2048 entries and moved to
 // the heap beyond that, growing by the given step. The encoders keep the escaped bytes beside

@@ -134,3 +134,28 @@ TEST_F(ArrayMethods, GrownAndSplicedArraysLeaveNoCellBehind)
 }
 
 }  // namespace
+
+// Pushing one element at a time keeps the recorded capacity at count + 10 from each growth
+// on, while the storage behind it moves only every so often.
+TEST_F(ArrayMethods, PushedArraysKeepTheCapacityRuleAndMoveRarely)
+{
+    enter_run_phase();
+    ValueHandle array = add_ref(array_of({}));
+    int32_t moves = 0;
+    int32_t capacity = load_i32(cell_ptr(array) + 12);
+    StorageHandle storage = load_u32(cell_ptr(array) + 4);
+    for (int32_t i = 0; i < 20000; i++) {
+        ValueHandle value = make_integer(i);
+        free_if_unreferenced(call_method(ARRAY_METHODS, "push", array, {value}));
+        int32_t count = load_i32(cell_ptr(array) + 8);
+        int32_t now = load_i32(cell_ptr(array) + 12);
+        ASSERT_EQ(count, i + 1);
+        ASSERT_TRUE(now == capacity || (count > capacity && now == count + 10)) << count << " " << now;
+        capacity = now;
+        moves += load_u32(cell_ptr(array) + 4) != storage;
+        storage = load_u32(cell_ptr(array) + 4);
+    }
+    EXPECT_LT(moves, 40);
+    EXPECT_EQ(integer_value(load_u32(storage_ptr(storage) + 4 * 19999)), 19999);
+    release_value(array);
+}

@@ -1,6 +1,7 @@
 // The value-level cores of the arithmetic, concatenation and bit operators: type pairs of
 // `+`, operand numbers, the arithmetic and 32-bit callbacks. The handlers that evaluate and
 // fold operands are in arithmetic_operators.cpp.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@ constexpr const char NOT_INTEGER[] = "オペランド不正(非整数)";
 constexpr const char NOT_NUMBER[] = "オペランド不正(非数値)";
 
 [[noreturn]] void raise_division_by_zero() { raise_eval_error(2330, "オペレーション不正(０割)"); }
+[[noreturn]] void raise_no_memory() { raise_eval_error(1400, "メモリ領域を取得できません"); }
 
 // The text of a `+` operand: a name's text, "%d", the Float text or the String itself.
 // Returns false for a type that `+` does not take. Number texts are written into scratch.
@@ -52,7 +54,7 @@ ValueHandle make_joined_string(const char* left, int32_t left_length, const char
 {
     int64_t n = static_cast<int64_t>(left_length) + right_length;
     if (n > INT32_MAX - 16)
-        raise_eval_error(1400, "メモリ領域を取得できません");
+        raise_no_memory();
     auto length = static_cast<int32_t>(n);
     uint8_t* storage;
     StorageHandle text = alloc_storage(length + 12, &storage);
@@ -69,7 +71,76 @@ ValueHandle make_joined_string(const char* left, int32_t left_length, const char
 
 bool is_number_type(int type) { return type == TYPE_INTEGER || type == TYPE_DOUBLE; }
 
+// Writes the texts of the n values one after the other from out on.
+void write_operand_texts(char* out, const ValueHandle* values, int32_t n)
+{
+    char scratch[DOUBLE_TEXT_BYTES];
+    for (int32_t i = 0; i < n; i++) {
+        const char* text;
+        int32_t length;
+        find_operand_text(values[i], scratch, &text, &length);
+        std::memcpy(out, text, static_cast<size_t>(length));
+        out += length;
+    }
+}
+
 }  // namespace
+
+bool joins_after_string(ValueHandle value)
+{
+    int type = value_type(value);
+    return type == TYPE_NAME || is_number_type(type) || type == TYPE_STRING;
+}
+
+ValueHandle join_string_texts(ValueHandle string, const ValueHandle* values, int32_t n, bool grow_in_place)
+{
+    char scratch[DOUBLE_TEXT_BYTES];
+    int32_t length = string_length(string);
+    int64_t total = length;
+    for (int32_t i = 0; i < n; i++) {
+        const char* text;
+        int32_t part;
+        find_operand_text(values[i], scratch, &text, &part);
+        total += part;
+    }
+    if (total > INT32_MAX - 16)
+        raise_no_memory();
+    auto joined = static_cast<int32_t>(total);
+    uint8_t* cell = cell_ptr(string);
+    StorageHandle storage = load_u32(cell + 4);
+    int32_t room = storage_room(storage);
+    if (grow_in_place && room < joined + 8) {
+        // Half as much room again, so that a String grown step by step moves only now and then.
+        room = static_cast<int32_t>(std::min<int64_t>(total + total / 2 + 12, INT32_MAX));
+        uint8_t* moved;
+        StorageHandle grown = alloc_storage(room, &moved);
+        std::memcpy(moved, storage_ptr(storage), static_cast<size_t>(length));
+        free_storage(storage);
+        cell = cell_ptr(string);
+        store_u32(cell + 4, grown);
+    }
+    if (grow_in_place) {
+        // The String's own length is set last: a value of the list may be the String itself.
+        char* text = string_text(string);
+        write_operand_texts(text + length, values, n);
+        text[joined] = 0;
+        cell = cell_ptr(string);
+        store_i32(cell + 8, room - 4);
+        store_i32(cell + 12, joined);
+        return string;
+    }
+    uint8_t* out;
+    StorageHandle text = alloc_storage(joined + 12, &out);
+    std::memcpy(out, string_text(string), static_cast<size_t>(length));
+    write_operand_texts(reinterpret_cast<char*>(out) + length, values, n);
+    out[joined] = 0;
+    ValueHandle handle;
+    cell = alloc_cell(TYPE_STRING, &handle, 0);
+    store_u32(cell + 4, text);
+    store_i32(cell + 8, joined + 8);
+    store_i32(cell + 12, joined);
+    return handle;
+}
 
 ValueHandle add_values(ValueHandle left, ValueHandle right)
 {

@@ -124,6 +124,7 @@ ValueHandle join_string_texts(ValueHandle string, const ValueHandle* values, int
         char* text = string_text(string);
         write_operand_texts(text + length, values, n);
         text[joined] = 0;
+        forget_string_text_facts(string);
         cell = cell_ptr(string);
         store_i32(cell + 8, room - 4);
         store_i32(cell + 12, joined);

@@ -145,6 +145,15 @@ ValueHandle make_double(double value);
 ValueHandle make_string(const char* text, int32_t n);
 inline int32_t string_length(ValueHandle h) { return load_i32(cell_ptr(h) + 12); }
 inline char* string_text(ValueHandle h) { return reinterpret_cast<char*>(storage_ptr(load_u32(cell_ptr(h) + 4))); }
+// Byte 1 of a String cell keeps what the run has learnt about its text, so that character
+// positions need not be counted again: whether every byte is 1-127 (then a character is a
+// byte). Images never carry it (placing one clears it); code that changes a text in place
+// forgets it.
+constexpr uint8_t STRING_KNOWN_ASCII = 0x01;
+constexpr uint8_t STRING_KNOWN_NOT_ASCII = 0x02;
+// Whether every byte of the String's text is 1-127, learnt on the first question.
+bool string_is_ascii(ValueHandle h);
+inline void forget_string_text_facts(ValueHandle h) { cell_ptr(h)[1] = 0; }
 
 // Installs k blocks carved from one heap area (k × 4096 bytes, taken over) as blocks
 // first .. first + k − 1; the last becomes the current block with next_slot cells in use.

@@ -5,19 +5,28 @@
 # script's .scriptrun.out for scriptrun, whose console lines carry "(L) " and quote Strings,
 # its .out for the others) marks its cell "failed"; the other rows and engines still run.
 #
-# Usage: bench/run.sh [-n RUNS] [-s PATH_TO_SCRIPTRUN] [-t SECONDS_LIMIT] [SCRIPT ...]
+# With -c, each row also shows the instructions scriptrun executed (callgrind's total Ir, a
+# figure that other load on the machine does not disturb). With -k SCALE, scriptrun alone
+# runs main(SCALE) (the scripts that take a scale do SCALE times the work), its output
+# unchecked: compare the times and counts with those of -k 1 to see how the work grows.
+#
+# Usage: bench/run.sh [-n RUNS] [-s PATH_TO_SCRIPTRUN] [-t SECONDS_LIMIT] [-c] [-k SCALE] [SCRIPT ...]
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 runs=5
 limit=120
 scriptrun="$here/../build/scriptrun"
-while getopts "n:s:t:h" opt; do
+count=0
+scale=""
+while getopts "n:s:t:ck:h" opt; do
     case $opt in
     n) runs=$OPTARG ;;
     s) scriptrun=$OPTARG ;;
     t) limit=$OPTARG ;;
-    *) sed -n '2,8p' "$0"; exit 2 ;;
+    c) count=1 ;;
+    k) scale=$OPTARG ;;
+    *) sed -n '2,13p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -42,6 +51,7 @@ echo "MODULE_DIR=." > "$ours_dir/QOLT.config"
 
 engines=(scriptrun)
 for other in mujs duk; do
+    [ -n "$scale" ] && break
     if command -v "$other" > /dev/null 2>&1; then
         engines+=("$other")
     fi
@@ -54,7 +64,7 @@ set_command() {
     local engine=$1 script=$2
     if [ "$engine" = scriptrun ]; then
         cp "$script" "$ours_dir/"
-        command=("$ours_dir/scriptrun" -e 'main()' "$(basename "$script")")
+        command=("$ours_dir/scriptrun" -e "main($scale)" "$(basename "$script")")
     else
         local joined="$work/$(basename "$script")"
         cat "$here/prelude.js" "$script" "$here/postlude.js" > "$joined"
@@ -74,7 +84,7 @@ best_time() {
             return
         fi
         end=$EPOCHREALTIME
-        if ! cmp -s "$work/out" "$expected"; then
+        if [ -z "$scale" ] && ! cmp -s "$work/out" "$expected"; then
             echo failed
             return
         fi
@@ -86,8 +96,15 @@ best_time() {
     echo "$best"
 }
 
+# Prints scriptrun's instruction count for one command line.
+instructions() {
+    (cd "$ours_dir" && valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" > /dev/null 2>&1 < /dev/null)
+    grep -m1 '^summary:' "$work/cg.out" | awk '{print $2}'
+}
+
 printf "best of %d runs, wall seconds; ratio = that engine's time / scriptrun's\n" "$runs"
 header=$(printf "%-10s %10s" script scriptrun)
+[ $count = 1 ] && header+=$(printf " %14s" instructions)
 for engine in "${engines[@]:1}"; do
     header+=$(printf " %10s %7s" "$engine" ratio)
 done
@@ -105,6 +122,7 @@ for script in "${scripts[@]}"; do
         if [ "$engine" = scriptrun ]; then
             ours=$t
             row+=$(printf "%-10s %10s" "$name" "$t")
+            [ $count = 1 ] && row+=$(printf " %14s" "$(instructions "${command[@]}")")
         else
             ratio=-
             if [ "$t" != failed ] && [ "$ours" != failed ]; then

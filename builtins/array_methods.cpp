@@ -179,8 +179,23 @@ struct ReceiverHold {
     ~ReceiverHold() { drop_ref_keep(value); }
 };
 
-// Room for needed items of item_bytes: beyond the capacity the list moves to storage of
-// needed + 10 items, the kept items copied.
+// Whether a list's storage already holds capacity items of item_bytes.
+bool storage_holds(StorageHandle storage, int32_t capacity, int32_t item_bytes)
+{
+    return storage_room(storage) >= static_cast<int64_t>(capacity) * item_bytes;
+}
+
+// Storage for a list whose capacity becomes capacity items: the storage holds half as many
+// again, so that a list grown one step at a time moves only every so often, while the
+// recorded capacity (which decides when an index write stays in place) keeps its rule.
+StorageHandle alloc_list_storage(int32_t capacity, int32_t item_bytes, uint8_t** items)
+{
+    int64_t room = std::min<int64_t>(static_cast<int64_t>(capacity) + capacity / 2, ITEM_LIMIT + LIST_SLACK);
+    return alloc_storage(static_cast<int32_t>(room) * item_bytes, items);
+}
+
+// Room for needed items of item_bytes: beyond the capacity it becomes needed + 10 items, the
+// list moving to new storage (the kept items copied) only when its storage has no room.
 uint8_t* reserve_items(ValueHandle list, int64_t needed, int32_t item_bytes)
 {
     if (needed > ITEM_LIMIT)
@@ -188,9 +203,13 @@ uint8_t* reserve_items(ValueHandle list, int64_t needed, int32_t item_bytes)
     if (needed <= array_capacity(list))
         return array_item_words(list);
     int32_t capacity = static_cast<int32_t>(needed) + LIST_SLACK;
-    uint8_t* items;
-    StorageHandle storage = alloc_storage(capacity * item_bytes, &items);
     StorageHandle old = array_items(list);
+    if (storage_holds(old, capacity, item_bytes)) {
+        set_array_capacity(list, capacity);
+        return array_item_words(list);
+    }
+    uint8_t* items;
+    StorageHandle storage = alloc_list_storage(capacity, item_bytes, &items);
     std::memcpy(items, storage_ptr(old), static_cast<size_t>(array_count(list)) * item_bytes);
     free_storage(old);
     uint8_t* cell = cell_ptr(list);
@@ -521,10 +540,10 @@ ValueHandle array_unshift(const MethodCall& call)
     if (total > ITEM_LIMIT)
         raise_no_memory();
     uint8_t* items = array_item_words(array);
-    if (total > array_capacity(array)) {
-        int32_t capacity = static_cast<int32_t>(total) + LIST_SLACK;
+    int32_t capacity = static_cast<int32_t>(total) + LIST_SLACK;
+    if (total > array_capacity(array) && !storage_holds(array_items(array), capacity, 4)) {
         uint8_t* grown;
-        StorageHandle storage = alloc_storage(4 * capacity, &grown);
+        StorageHandle storage = alloc_list_storage(capacity, 4, &grown);
         std::memcpy(grown + 4 * k, array_item_words(array), 4 * static_cast<size_t>(n));
         free_storage(array_items(array));
         set_array_items(array, storage);
@@ -532,6 +551,8 @@ ValueHandle array_unshift(const MethodCall& call)
         items = grown;
     } else {
         std::memmove(items + 4 * k, items, 4 * static_cast<size_t>(n));
+        if (total > array_capacity(array))
+            set_array_capacity(array, capacity);
     }
     for (int32_t i = 0; i < k; i++)
         store_u32(items + 4 * i, add_ref(call.args[i]));
@@ -662,8 +683,9 @@ ValueHandle array_splice(const MethodCall& call)
     uint8_t* target = items;
     StorageHandle grown = 0;
     int32_t capacity = static_cast<int32_t>(total) + LIST_SLACK;
-    if (total > array_capacity(array))
-        grown = alloc_storage(4 * capacity, &target);
+    bool beyond_capacity = total > array_capacity(array);
+    if (beyond_capacity && !storage_holds(array_items(array), capacity, 4))
+        grown = alloc_list_storage(capacity, 4, &target);
     std::memcpy(removed.items(), items + 4 * start, 4 * static_cast<size_t>(m));
     removed.set_count(m);
     if (grown != 0)
@@ -674,8 +696,9 @@ ValueHandle array_splice(const MethodCall& call)
     if (grown != 0) {
         free_storage(array_items(array));
         set_array_items(array, grown);
-        set_array_capacity(array, capacity);
     }
+    if (beyond_capacity)
+        set_array_capacity(array, capacity);
     set_array_count(array, static_cast<int32_t>(total));
     return removed.finish();
 }

@@ -27,21 +27,34 @@ constexpr int32_t RESULT_LIMIT = 0x7FFFFFF0;  // the largest byte length a resul
 struct StringText {
     const char* text;
     int32_t length;
+    bool ascii = false;  // every byte 1-127: a character is a byte
 };
 StringText receiver_text(const MethodCall& call)
 {
-    return {string_text(call.receiver), string_length(call.receiver)};
+    return {string_text(call.receiver), string_length(call.receiver), string_is_ascii(call.receiver)};
 }
+
+// The receiver's character count, the byte offset n characters after offset from, and the
+// characters before a byte offset: by the character model, or directly for ASCII text.
+int32_t char_count(const StringText& s) { return s.ascii ? s.length : count_utf8_chars(s.text, s.length); }
+int32_t char_offset(const StringText& s, int32_t from, int32_t n)
+{
+    if (!s.ascii)
+        return skip_utf8_chars(s.text, s.length, from, n);
+    int64_t to = n > 0 ? static_cast<int64_t>(from) + n : from;
+    return to < s.length ? static_cast<int32_t>(to) : s.length;
+}
+int32_t chars_before(const StringText& s, int32_t offset) { return s.ascii ? offset : count_utf8_chars(s.text, offset); }
 
 ValueHandle make_empty_string() { return make_string("", 0); }
 
 // The offset of the first occurrence of needle at or after from, or -1.
 int32_t find_bytes(const char* text, int32_t length, int32_t from, const char* needle, int32_t needle_length)
 {
-    for (int32_t i = from; i + needle_length <= length; i++)
-        if (std::memcmp(text + i, needle, static_cast<size_t>(needle_length)) == 0)
-            return i;
-    return -1;
+    if (from > length)
+        return -1;
+    const void* found = memmem(text + from, static_cast<size_t>(length - from), needle, static_cast<size_t>(needle_length));
+    return found ? static_cast<int32_t>(static_cast<const char*>(found) - text) : -1;
 }
 
 bool starts_with_at(const char* text, int32_t length, int32_t at, const char* needle, int32_t needle_length)
@@ -58,7 +71,7 @@ int32_t find_utf8_char_at(const StringText& s, const MethodCall& call)
         index = integer_value(call.args[0]);
     if (index < 0)
         return -1;
-    int32_t offset = skip_utf8_chars(s.text, s.length, 0, index);
+    int32_t offset = char_offset(s, 0, index);
     if (offset >= s.length || s.text[offset] == 0)
         return -1;
     return offset;
@@ -68,8 +81,8 @@ int32_t find_utf8_char_at(const StringText& s, const MethodCall& call)
 // walk ends at the end of the text.
 ValueHandle make_string_from_char_range(const StringText& s, int32_t start, int32_t count)
 {
-    int32_t from = skip_utf8_chars(s.text, s.length, 0, start < 0 ? 0 : start);
-    int32_t to = skip_utf8_chars(s.text, s.length, from, count);
+    int32_t from = char_offset(s, 0, start < 0 ? 0 : start);
+    int32_t to = char_offset(s, from, count);
     return make_string(s.text + from, to - from);
 }
 
@@ -134,7 +147,7 @@ ValueHandle string_index_of(const MethodCall& call)
     SearchSetup search;
     search.needle = value_to_text(call.args[0], &search.needle_length, search.buffer);
     StringText s = receiver_text(call);
-    int32_t n = count_utf8_chars(s.text, s.length);
+    int32_t n = char_count(s);
     int32_t position = 0;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_INTEGER)
@@ -145,9 +158,9 @@ ValueHandle string_index_of(const MethodCall& call)
         return make_integer(position);
     if (n - position < count_utf8_chars(search.needle, search.needle_length))
         return make_integer(-1);
-    int32_t from = skip_utf8_chars(s.text, s.length, 0, position);
+    int32_t from = char_offset(s, 0, position);
     int32_t found = find_bytes(s.text, s.length, from, search.needle, search.needle_length);
-    return make_integer(found < 0 ? -1 : count_utf8_chars(s.text, found));
+    return make_integer(found < 0 ? -1 : chars_before(s, found));
 }
 
 // Occurrences are found left to right without overlapping; the last that begins at or
@@ -157,7 +170,7 @@ ValueHandle string_last_index_of(const MethodCall& call)
     SearchSetup search;
     search.needle = value_to_text(call.args[0], &search.needle_length, search.buffer);
     StringText s = receiver_text(call);
-    int32_t n = count_utf8_chars(s.text, s.length);
+    int32_t n = char_count(s);
     int32_t position = n;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_INTEGER)
@@ -206,7 +219,7 @@ ValueHandle string_to_lower_case(const MethodCall& call) { return make_case_copy
 ValueHandle string_substr(const MethodCall& call)
 {
     StringText s = receiver_text(call);
-    int32_t n = count_utf8_chars(s.text, s.length);
+    int32_t n = char_count(s);
     int32_t length = n;
     if (call.argc > 1)
         length = value_type(call.args[1]) == TYPE_INTEGER ? std::min(integer_value(call.args[1]), n) : 0;
@@ -228,7 +241,7 @@ ValueHandle string_substr(const MethodCall& call)
 ValueHandle string_substring(const MethodCall& call)
 {
     StringText s = receiver_text(call);
-    int32_t n = count_utf8_chars(s.text, s.length);
+    int32_t n = char_count(s);
     auto position = [n](ValueHandle v) {
         return value_type(v) == TYPE_INTEGER ? clamp_to(integer_value(v), 0, n) : 0;
     };
@@ -242,7 +255,7 @@ ValueHandle string_substring(const MethodCall& call)
 ValueHandle string_slice(const MethodCall& call)
 {
     StringText s = receiver_text(call);
-    int32_t n = count_utf8_chars(s.text, s.length);
+    int32_t n = char_count(s);
     int32_t end = n;
     if (call.argc > 1) {
         if (value_type(call.args[1]) != TYPE_INTEGER)
@@ -279,7 +292,7 @@ ValueHandle pad_string(const MethodCall& call, ErrorId count_error, ErrorId kind
         }
     }
     StringText s = receiver_text(call);
-    int32_t n = count_utf8_chars(s.text, s.length);
+    int32_t n = char_count(s);
     int32_t target = integer_value(call.args[0]);
     if (n >= target)
         return call.receiver;
@@ -327,7 +340,7 @@ ValueHandle string_includes(const MethodCall& call)
     if (search.length == 0)
         return VALUE_TRUE;
     StringText s = receiver_text(call);
-    int32_t from = skip_utf8_chars(s.text, s.length, 0, position);
+    int32_t from = char_offset(s, 0, position);
     return find_bytes(s.text, s.length, from, search.text, search.length) >= 0 ? VALUE_TRUE : VALUE_FALSE;
 }
 
@@ -340,7 +353,7 @@ ValueHandle string_starts_with(const MethodCall& call)
     if (search.length == 0)
         return VALUE_TRUE;
     StringText s = receiver_text(call);
-    int32_t at = skip_utf8_chars(s.text, s.length, 0, position);
+    int32_t at = char_offset(s, 0, position);
     return starts_with_at(s.text, s.length, at, search.text, search.length) ? VALUE_TRUE : VALUE_FALSE;
 }
 
@@ -348,7 +361,7 @@ ValueHandle string_starts_with(const MethodCall& call)
 ValueHandle string_ends_with(const MethodCall& call)
 {
     StringText s = receiver_text(call);
-    int32_t n = count_utf8_chars(s.text, s.length);
+    int32_t n = char_count(s);
     int32_t end = n;
     if (call.argc > 1 && !read_position_number(call.args[1], &end))
         end = 0;
@@ -359,7 +372,7 @@ ValueHandle string_ends_with(const MethodCall& call)
     int32_t k = count_utf8_chars(search.text, search.length);
     if (end < k)
         return VALUE_FALSE;
-    int32_t at = skip_utf8_chars(s.text, s.length, 0, end - k);
+    int32_t at = char_offset(s, 0, end - k);
     return starts_with_at(s.text, s.length, at, search.text, search.length) ? VALUE_TRUE : VALUE_FALSE;
 }
 
@@ -433,6 +446,7 @@ ValueHandle apply_trim(const MethodCall& call, TrimSpan (*scan)(const StringText
     std::memmove(text, text + span.start, static_cast<size_t>(length));
     text[length] = 0;
     set_string_length(call.receiver, length);
+    forget_string_text_facts(call.receiver);
     return call.receiver;
 }
 ValueHandle string_trim(const MethodCall& call) { return apply_trim(call, scan_trim_both); }

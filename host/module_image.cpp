@@ -774,8 +774,11 @@ void load_module_image(const uint8_t* image, size_t length, HandleList* code, st
     // Checked whole: place it. Nothing frees module code, whatever counts the image gave.
     for (int32_t i = 0; i < plan.cells; i++) {
         uint8_t* cell = plan.cell_area.bytes + int64_t{i} * 16;
-        if (cell[0] != FREE_CELL_BYTE)
-            cell[0] = static_cast<uint8_t>(REF_PERMANENT << 4 | (cell[0] & 15));
+        if (cell[0] == FREE_CELL_BYTE)
+            continue;
+        cell[0] = static_cast<uint8_t>(REF_PERMANENT << 4 | (cell[0] & 15));
+        if ((cell[0] & 15) == TYPE_STRING)
+            set_string_text_facts(cell, 0);  // what a run learns of a text is its own, never a file's
     }
     if (plan.names_replace)
         replace_name_table(plan.replacing_entries.data(), plan.replacing_index.data(),

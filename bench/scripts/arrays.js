@@ -1,13 +1,18 @@
 // Array element writes: an Array filled by push, then every element rewritten five times.
-function main() {
+// main(2) doubles the elements.
+function main(k) {
+    if (k === undefined) {
+        k = 1;
+    }
+    var n = 200000 * k;
     var a = [];
     var i;
     var r;
-    for (i = 0; i < 200000; i++) {
+    for (i = 0; i < n; i++) {
         a.push(i);
     }
     for (r = 0; r < 5; r++) {
-        for (i = 0; i < 200000; i++) {
+        for (i = 0; i < n; i++) {
             a[i] = (a[i] + r) % 1000;
         }
     }

@@ -3,6 +3,8 @@
 // value-level work is in arithmetic_values.cpp.
 #include "engine/run/arithmetic_operators.h"
 #include "engine/run/evaluator.h"
+#include "engine/run/value_place.h"
+#include "engine/values/errors.h"
 #include "engine/run/operand_guard.h"
 #include "engine/values/cell_layouts.h"
 #include "engine/values/value_hold.h"
@@ -54,16 +56,48 @@ ValueHandle shift_op(const uint8_t* operation, IntegerCallback callback)
 
 }  // namespace
 
+AddTarget add_target = {nullptr, VALUE_UNDEFINED};
+
+namespace {
+
+// Whether the String held by the run is the target variable's and nobody else's: the
+// variable (not const) still holds it, and it has no holder but the variable and the run.
+bool only_target_holds(ValueHandle target, ValueHandle string)
+{
+    if (target == VALUE_UNDEFINED || ref_count(string) != 2)
+        return false;
+    return lookup_variable(target) == string && !value_ptr.const_flag;
+}
+
+}  // namespace
+
 // The value so far is held while the next operand runs: that operand may reassign the
 // variable the first value was read from, which would free the value under the chain.
+// Once the value so far is a String, each later operand only adds its text (a type that
+// `+` does not take raises as soon as it is evaluated): the operands are held while the
+// later ones run and the texts are joined once at the end. When the run is assigned back to
+// its first operand's variable and nothing else holds that String, it grows in place.
 ValueHandle add_operator(uint8_t* operation)
 {
+    ValueHandle target = add_target.operation == operation ? add_target.variable : VALUE_UNDEFINED;
+    add_target = {nullptr, VALUE_UNDEFINED};
     int32_t n = operation_count(operation);
     ValueHold result(evaluate(operation_operand(operation, 0)));
-    for (int32_t i = 1; i < n; i++) {
+    int32_t i = 1;
+    for (; i < n && value_type(result.value) != TYPE_STRING; i++) {
         OperandGuard next(evaluate(operation_operand(operation, i)));
         result.replace(add_values(result.value, next.value));
     }
+    if (i == n)
+        return result.take();
+    HeldValues<255> rest;  // the later operands of the run
+    for (; i < n; i++) {
+        rest.hold(evaluate(operation_operand(operation, i)));
+        if (!joins_after_string(rest.values[rest.count - 1]))
+            raise_eval_error(ERR_BAD_ADD_TYPE);
+    }
+    bool in_place = only_target_holds(target, result.value);
+    result.replace(join_string_texts(result.value, rest.values, rest.count, in_place));
     return result.take();
 }
 

@@ -10,6 +10,15 @@
 // new String of both texts. Raises 2240 for any other pair. The result is always new.
 ValueHandle add_values(ValueHandle left, ValueHandle right);
 
+// Whether `+` takes the value after a String: a name, a number or a String.
+bool joins_after_string(ValueHandle value);
+// The String followed by the texts of the n values (each one joins_after_string takes).
+// With grow_in_place (nothing but the caller holds the String) the
+// String's own storage takes the texts, moving to storage half as large again when it has
+// no room, and the String itself is the result; otherwise the result is a new String
+// (capacity length + 8).
+ValueHandle join_string_texts(ValueHandle string, const ValueHandle* values, int32_t n, bool grow_in_place);
+
 // The number of an operand of `-`, `*`, `/`, `%`, `**`: Integers and Floats as they are,
 // Strings read whole as a number (the empty String is 0). Sets *double_seen when a Float,
 // or a String holding '.', took part. Raises 2305 for a String that is not a number, 2310
@@ -48,6 +57,14 @@ ValueHandle shift_values(ValueHandle left, ValueHandle right, IntegerCallback ca
 // `~`: an Integer (2280); a temporary is inverted in place and returned.
 ValueHandle invert_integer(ValueHandle value);
 
+// The `+` run about to be evaluated and the variable it is assigned back to, when its first
+// operand is that same variable (s = s + x + ...); the `+` handler of that run takes them
+// and clears them.
+struct AddTarget {
+    const uint8_t* operation;
+    ValueHandle variable;
+};
+extern AddTarget add_target;
 ValueHandle add_operator(uint8_t* operation);
 ValueHandle subtract_operator(uint8_t* operation);
 ValueHandle multiply_operator(uint8_t* operation);

@@ -1,6 +1,7 @@
 // The value-level cores of the arithmetic, concatenation and bit operators: type pairs of
 // `+`, operand numbers, the arithmetic and 32-bit callbacks. The handlers that evaluate and
 // fold operands are in arithmetic_operators.cpp.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -67,7 +68,77 @@ ValueHandle make_joined_string(const char* left, int32_t left_length, const char
 
 bool is_number_type(int type) { return type == TYPE_INTEGER || type == TYPE_DOUBLE; }
 
+// Writes the texts of the n values one after the other from out on.
+void write_operand_texts(char* out, const ValueHandle* values, int32_t n)
+{
+    char scratch[DOUBLE_TEXT_BYTES];
+    for (int32_t i = 0; i < n; i++) {
+        const char* text;
+        int32_t length;
+        find_operand_text(values[i], scratch, &text, &length);
+        std::memcpy(out, text, static_cast<size_t>(length));
+        out += length;
+    }
+}
+
 }  // namespace
+
+bool joins_after_string(ValueHandle value)
+{
+    int type = value_type(value);
+    return type == TYPE_NAME || is_number_type(type) || type == TYPE_STRING;
+}
+
+ValueHandle join_string_texts(ValueHandle string, const ValueHandle* values, int32_t n, bool grow_in_place)
+{
+    char scratch[DOUBLE_TEXT_BYTES];
+    int32_t length = string_length(string);
+    int64_t total = length;
+    for (int32_t i = 0; i < n; i++) {
+        const char* text;
+        int32_t part;
+        find_operand_text(values[i], scratch, &text, &part);
+        total += part;
+    }
+    if (total > INT32_MAX - 16)
+        raise_no_memory();
+    auto joined = static_cast<int32_t>(total);
+    uint8_t* cell = cell_ptr(string);
+    StorageHandle storage = string_storage(cell);
+    int32_t room = storage_room(storage);
+    if (grow_in_place && room < joined + 8) {
+        // Half as much room again, so that a String grown step by step moves only now and then.
+        room = static_cast<int32_t>(std::min<int64_t>(total + total / 2 + 12, INT32_MAX));
+        uint8_t* moved;
+        StorageHandle grown = alloc_storage(room, &moved);
+        std::memcpy(moved, storage_ptr(storage), static_cast<size_t>(length));
+        free_storage(storage);
+        cell = cell_ptr(string);
+        set_string_storage(cell, grown);
+    }
+    if (grow_in_place) {
+        // The String's own length is set last: a value of the list may be the String itself.
+        char* text = string_text(string);
+        write_operand_texts(text + length, values, n);
+        text[joined] = 0;
+        forget_string_text_facts(string);
+        cell = cell_ptr(string);
+        set_string_capacity(cell, room - 4);
+        set_string_length(cell, joined);
+        return string;
+    }
+    uint8_t* out;
+    StorageHandle text = alloc_storage(joined + 12, &out);
+    std::memcpy(out, string_text(string), static_cast<size_t>(length));
+    write_operand_texts(reinterpret_cast<char*>(out) + length, values, n);
+    out[joined] = 0;
+    ValueHandle handle;
+    cell = alloc_cell(TYPE_STRING, &handle, 0);
+    set_string_storage(cell, text);
+    set_string_capacity(cell, joined + 8);
+    set_string_length(cell, joined);
+    return handle;
+}
 
 ValueHandle add_values(ValueHandle left, ValueHandle right)
 {

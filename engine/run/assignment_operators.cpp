@@ -98,7 +98,12 @@ ValueHandle update_op(uint8_t* op, int delta, bool postfix, ErrorId const_error,
 // value is released, so n = n.next and x = x keep what they store.
 ValueHandle assign_operator(uint8_t* op)
 {
-    OperandGuard right(evaluate(operation_operand(op, 1)));
+    ValueHandle target = operation_operand(op, 0);
+    ValueHandle value = operation_operand(op, 1);
+    if (value_type(target) == TYPE_NAME && value_type(value) == TYPE_OPERATION &&
+        operation_opcode(cell_ptr(value)) == OP_ADD && operation_operand(cell_ptr(value), 0) == target)
+        add_target = {cell_ptr(value), target};
+    OperandGuard right(evaluate(value));
     ValueHandle current;
     ValuePlace place = evaluate_target(operation_operand(op, 0), true, ERR_ASSIGN_CONST, &current);
     if (place.kind == VALUE_PTR_NONE) {
@@ -132,7 +137,9 @@ ValueHandle add_assign_operator(uint8_t* op)
     };
     if (!addable(left) || !addable(right.value))
         raise_eval_error(ERR_BAD_ADD_ASSIGN_TYPE);
-    ValueHandle sum = add_ref(add_values(left, right.value));
+    // A String that only the place holds takes the text in its own storage.
+    bool in_place = value_type(left) == TYPE_STRING && ref_count(left) == 1;
+    ValueHandle sum = add_ref(in_place ? join_string_texts(left, &right.value, 1, true) : add_values(left, right.value));
     store_into_place(place, sum);
     return sum;
 }

@@ -47,18 +47,7 @@ ValueHandle convert_first(ArgumentList arguments, ValueHandle (*convert)(ValueHa
 
 // Evaluated arguments of a script constructor; each holds a reference until the call takes
 // them over.
-struct ConstructorArguments {
-    ValueHandle values[ARGUMENT_LIMIT];
-    int32_t count = 0;
-    ConstructorArguments() = default;
-    ConstructorArguments(const ConstructorArguments&) = delete;
-    ConstructorArguments& operator=(const ConstructorArguments&) = delete;
-    ~ConstructorArguments()
-    {
-        for (int32_t i = 0; i < count; i++)
-            release_value(values[i]);
-    }
-};
+using ConstructorArguments = HeldValues<ARGUMENT_LIMIT>;
 
 // The `this` Object, held for the call: released at the end unless it is the result, which
 // then leaves as a temporary unless something else holds it.

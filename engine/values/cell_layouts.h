@@ -23,6 +23,7 @@ constexpr int DATE_YEAR_AT = 6;                 // 16-bit full year
 constexpr int DATE_MILLISECONDS_AT = 8;         // 32-bit, the low 10 bits hold 0-999
 constexpr int DATE_SECONDS_AT = 12;             // 32-bit unsigned seconds since 1970 UTC
 // String (type 9).
+constexpr int STRING_TEXT_FACTS_AT = 1;        // run-time only: what the run learnt of the text
 constexpr int STRING_FLAGS_AT = 2;              // 16-bit; STRING_TEMPLATE_FLAG
 constexpr int STRING_STORAGE_AT = 4;            // StorageHandle of the UTF-8 text, zero byte after it
 constexpr int STRING_CAPACITY_AT = 8;           // 32-bit signed bytes the text may use
@@ -120,6 +121,10 @@ inline uint32_t date_seconds(ValueHandle h) { return date_seconds(cell_ptr(h)); 
 inline void set_date_seconds(uint8_t* cell, uint32_t v) { store_u32(cell + DATE_SECONDS_AT, v); }
 inline void set_date_seconds(ValueHandle h, uint32_t v) { set_date_seconds(cell_ptr(h), v); }
 
+inline uint8_t string_text_facts(const uint8_t* cell) { return cell[STRING_TEXT_FACTS_AT]; }
+inline void set_string_text_facts(uint8_t* cell, uint8_t v) { cell[STRING_TEXT_FACTS_AT] = v; }
+// Code that changes a text in place forgets what was learnt of it.
+inline void forget_string_text_facts(ValueHandle h) { set_string_text_facts(cell_ptr(h), 0); }
 inline uint16_t string_flags(const uint8_t* cell) { return load_u16(cell + STRING_FLAGS_AT); }
 inline uint16_t string_flags(ValueHandle h) { return string_flags(cell_ptr(h)); }
 inline void set_string_flags(uint8_t* cell, uint16_t v) { store_u16(cell + STRING_FLAGS_AT, v); }

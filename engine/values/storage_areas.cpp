@@ -23,6 +23,7 @@ uint8_t* initial_pages[FREE_TABLE_STEP];
 int32_t initial_used[FREE_TABLE_STEP];
 uint8_t* initial_area15[AREA15_START];
 std::vector<void*> free_area_blocks;  // the heap blocks behind the pages, for reset only
+std::vector<int32_t> area15_bytes;     // the size of each area-15 block, by index
 
 void* checked_calloc(size_t n, size_t size)
 {
@@ -246,6 +247,9 @@ StorageHandle alloc_area15(int32_t n, uint8_t** address)
         raise_no_memory();
     }
     area15.blocks[index] = block;
+    if (static_cast<size_t>(index) >= area15_bytes.size())
+        area15_bytes.resize(static_cast<size_t>(index) + 1 + AREA15_STEP);
+    area15_bytes[index] = n;
     *address = block;
     return 0xF00000u | static_cast<StorageHandle>(index);
 }
@@ -262,6 +266,19 @@ int size_class_for(int32_t n)
         if (n < SIZE_CLASS_BYTES[k])
             return k;
     return 15;
+}
+
+int32_t storage_room(uint32_t handle)
+{
+    handle &= 0xFFFFFF;
+    int k = storage_class(handle);
+    if (k == 0)
+        return 0;
+    if (k == 15) {
+        size_t index = handle & 0xFFFFF;
+        return index < area15_bytes.size() ? area15_bytes[index] : 0;
+    }
+    return SIZE_CLASS_BYTES[k];
 }
 
 StorageHandle alloc_storage(int32_t size, uint8_t** address)
@@ -342,6 +359,7 @@ void reset_storage_areas()
         std::free(area15.blocks[i]);
     if (area15.owned)
         std::free(area15.blocks);
+    area15_bytes.clear();
     std::memset(initial_area15, 0, sizeof initial_area15);
     area15 = {initial_area15, AREA15_START, 0, false, 0, 0};
 }

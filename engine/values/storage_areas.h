@@ -23,6 +23,10 @@ extern int reclaim_mode;
 
 // Storage of at least size bytes; its address goes to *address. Raises on failure.
 StorageHandle alloc_storage(int32_t size, uint8_t** address);
+// The bytes that run-phase storage really holds (at least what was asked for; a size class
+// gives its whole slot), so that a list or text may use it beyond what its cell records.
+// 0 for Area Free storage, whose block sizes are not kept.
+int32_t storage_room(uint32_t handle);
 // Gives run-phase storage back; only bits 0-23 are read, so a direct value word may be passed.
 void free_storage(uint32_t handle);
 

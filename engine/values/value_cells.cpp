@@ -465,6 +465,21 @@ ValueHandle make_string(const char* text, int32_t n)
     return handle;
 }
 
+bool string_is_ascii(ValueHandle h)
+{
+    uint8_t* cell = cell_ptr(h);
+    uint8_t facts = string_text_facts(cell);
+    if (facts & (STRING_KNOWN_ASCII | STRING_KNOWN_NOT_ASCII))
+        return facts & STRING_KNOWN_ASCII;
+    const auto* text = reinterpret_cast<const uint8_t*>(string_text(h));
+    int32_t n = string_length(h);
+    bool ascii = true;
+    for (int32_t i = 0; i < n && ascii; i++)
+        ascii = text[i] != 0 && text[i] < 0x80;
+    set_string_text_facts(cell, ascii ? STRING_KNOWN_ASCII : STRING_KNOWN_NOT_ASCII);
+    return ascii;
+}
+
 void place_cell_blocks(int32_t first, int32_t k, uint8_t* area, int32_t next_slot)
 {
     if (first + k >= CELL_BLOCK_LIMIT - 1) {

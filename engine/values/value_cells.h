@@ -140,6 +140,14 @@ ValueHandle make_integer(int32_t value);
 ValueHandle make_double(double value);
 // A String holding a copy of the n bytes (capacity n + 8, zero byte after the text).
 ValueHandle make_string(const char* text, int32_t n);
+// Byte 1 of a String cell keeps what the run has learnt about its text, so that character
+// positions need not be counted again: whether every byte is 1-127 (then a character is a
+// byte). Images never carry it (placing one clears it); code that changes a text in place
+// forgets it.
+constexpr uint8_t STRING_KNOWN_ASCII = 0x01;
+constexpr uint8_t STRING_KNOWN_NOT_ASCII = 0x02;
+// Whether every byte of the String's text is 1-127, learnt on the first question.
+bool string_is_ascii(ValueHandle h);
 
 // Installs k blocks carved from one heap area (k × 4096 bytes, taken over) as blocks
 // first .. first + k − 1; the last becomes the current block with next_slot cells in use.

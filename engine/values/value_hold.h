@@ -26,3 +26,19 @@ struct ValueHold {
         return v;
     }
 };
+
+// Up to N values, each held (one reference) from hold until the list goes out of scope.
+template <int N>
+struct HeldValues {
+    ValueHandle values[N];
+    int32_t count = 0;
+    HeldValues() = default;
+    HeldValues(const HeldValues&) = delete;
+    HeldValues& operator=(const HeldValues&) = delete;
+    ~HeldValues()
+    {
+        for (int32_t i = 0; i < count; i++)
+            release_value(values[i]);
+    }
+    void hold(ValueHandle value) { values[count++] = add_ref(value); }
+};

@@ -135,3 +135,28 @@ TEST_F(ArrayMethods, GrownAndSplicedArraysLeaveNoCellBehind)
 }
 
 }  // namespace
+
+// Pushing one element at a time keeps the recorded capacity at count + 10 from each growth
+// on, while the storage behind it moves only every so often.
+TEST_F(ArrayMethods, PushedArraysKeepTheCapacityRuleAndMoveRarely)
+{
+    enter_run_phase();
+    ValueHandle array = add_ref(array_of({}));
+    int32_t moves = 0;
+    int32_t capacity = array_capacity(array);
+    StorageHandle storage = array_items(array);
+    for (int32_t i = 0; i < 20000; i++) {
+        ValueHandle value = make_integer(i);
+        free_if_unreferenced(call_method(ARRAY_METHODS, "push", array, {value}));
+        int32_t count = array_count(array);
+        int32_t now = array_capacity(array);
+        ASSERT_EQ(count, i + 1);
+        ASSERT_TRUE(now == capacity || (count > capacity && now == count + 10)) << count << " " << now;
+        capacity = now;
+        moves += array_items(array) != storage;
+        storage = array_items(array);
+    }
+    EXPECT_LT(moves, 40);
+    EXPECT_EQ(integer_value(load_u32(storage_ptr(storage) + 4 * 19999)), 19999);
+    release_value(array);
+}

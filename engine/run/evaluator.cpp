@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/compile/compile_state_scope.h"
-#include "engine/run/calls.h"
+#include "engine/run/stack_depth.h"
 #include "engine/values/array_building.h"
 #include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"

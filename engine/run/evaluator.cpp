@@ -75,6 +75,7 @@ bool is_template(ValueHandle h) { return (load_u16(cell_ptr(h) + 2) & STRING_TEM
 // changes them in place.
 ValueHandle evaluate_literal_item(ValueHandle v)
 {
+    check_evaluation_depth();  // literals nest as deep as the code
     switch (value_type(v)) {
     case TYPE_NAME:
     case TYPE_OPERATION:
@@ -129,6 +130,7 @@ ValueHandle evaluate(ValueHandle h)
         running_module = op[1] & 0x7F;
         if (op[2] != 255)
             running_position = load_u32(op + 12) & 0x7FFFFFFF;
+        check_evaluation_depth();  // Operations nest as deep as the code, and some handlers take big frames
         unsigned index = static_cast<unsigned>(op[3]) - OPCODE_FIRST;
         if (index >= OPCODE_TABLE_SIZE)
             raise_eval_error(2015, "評価式不正 '%s'", "Operation");

@@ -1,4 +1,4 @@
-// The C stack bound: the start of the stack, the floor below it and the raise at the floor.
+// The C stack bound: the start of the stack, the floors below it and the raise at a floor.
 #include "engine/run/stack_depth.h"
 
 #include <sys/resource.h>
@@ -7,7 +7,8 @@
 
 #include "engine/values/errors.h"
 
-uintptr_t stack_floor = UINTPTR_MAX;
+uintptr_t call_stack_floor = UINTPTR_MAX;
+uintptr_t evaluation_stack_floor = UINTPTR_MAX;
 
 namespace {
 
@@ -32,7 +33,9 @@ void mark_stack_start()
 {
     auto start = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     size_t budget = measure_stack_budget();
-    stack_floor = start > budget ? start - budget : 0;
+    size_t evaluation_budget = budget + budget / 16;
+    call_stack_floor = start > budget ? start - budget : 0;
+    evaluation_stack_floor = start > evaluation_budget ? start - evaluation_budget : 0;
     stack_marked = true;
 }
 

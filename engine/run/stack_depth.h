@@ -4,17 +4,21 @@
 #pragma once
 #include <cstdint>
 
-// The lowest frame address allowed: half of the stack limit below the marked start. Until
-// the start is marked it lies above every address, so that the first check marks it.
-extern uintptr_t stack_floor;
+// The lowest stack addresses allowed. Script calls and texts compiled at run time stop at
+// half of the stack limit below the marked start; Operations and literals a sixteenth of
+// that further down, so that endless recursion always ends at a call, whatever the frames
+// of the build. Until the start is marked both lie above every address, so that the first
+// check marks it.
+extern uintptr_t call_stack_floor;
+extern uintptr_t evaluation_stack_floor;
 
-// Marks the start of the C stack that the depth is measured from, and sets the floor from
+// Marks the start of the C stack that the depth is measured from, and sets the floors from
 // it; the host calls it before it runs code.
 void mark_stack_start();
 
-// The slow side of check_stack_depth: marks the start when it was not marked, else raises
-// 1400. The other half of the stack is the margin for the frames of one handler and what
-// it calls below the last check, and for the raise and its unwinding.
+// The slow side of the checks: marks the start when it was not marked, else raises 1400.
+// The rest of the stack is the margin for the frames of one handler and what it calls
+// below the last check, and for the raise and its unwinding.
 void pass_stack_floor();
 
 // The caller's stack pointer. Read from the register where the target is known, since
@@ -34,8 +38,14 @@ inline uintptr_t stack_address()
 }
 
 // Raises 1400 when the caller's frame lies below the floor: one compare on the way in.
-inline void check_stack_depth()
+inline void check_stack_floor(uintptr_t floor)
 {
-    if (__builtin_expect(stack_address() < stack_floor, 0))
+    if (__builtin_expect(stack_address() < floor, 0))
         pass_stack_floor();
 }
+
+// The check of script calls and of texts compiled at run time.
+inline void check_stack_depth() { check_stack_floor(call_stack_floor); }
+
+// The check of Operations and nested literals.
+inline void check_evaluation_depth() { check_stack_floor(evaluation_stack_floor); }

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/values/global_variables.h"
 #include "engine/values/handle_list.h"
 #include "engine/compile/module_compiler.h"
 #include "engine/values/name_table.h"
+#include "engine/values/opcodes.h"
 #include "engine/values/operation_layouts.h"
 #include "engine/values/storage_areas.h"
 #include "engine/values/value_cells.h"
@@ -293,6 +295,8 @@ std::vector<uint8_t> write_module_image(const std::string& source, bool compress
 std::vector<uint8_t> write_nested_image(NestedChain kind, int32_t depth)
 {
     constexpr uint8_t NOT_OPCODE = 107;
+    constexpr uint8_t TEXT_CALL_OPCODES[] = {OP_STRING, OP_DECODE_URI, OP_DECODE_URI_COMPONENT, OP_ENCODE_URI,
+                                             OP_ENCODE_URI_COMPONENT};
     constexpr uint8_t MODULE_0_NO_STOP = 0x80;
     auto handle = [](int type, int32_t i) { return make_handle(type, static_cast<uint32_t>(i / 256) << 8 | (i % 256)); };
     std::vector<uint8_t> cells(16 * static_cast<size_t>(depth), 0);
@@ -304,11 +308,12 @@ std::vector<uint8_t> write_nested_image(NestedChain kind, int32_t depth)
     for (int32_t i = 1; i < depth; i++) {
         uint8_t* cell = &cells[16 * static_cast<size_t>(i)];
         ValueHandle below = handle(below_type, i - 1);
-        if (kind == NestedChain::NEGATIONS) {
+        if (kind != NestedChain::ARRAYS) {
             below_type = TYPE_OPERATION;
             cell[1] = MODULE_0_NO_STOP;
             cell[2] = 1;
-            cell[3] = NOT_OPCODE;
+            cell[3] = kind == NestedChain::NEGATIONS ? NOT_OPCODE
+                                                     : TEXT_CALL_OPCODES[(i - 1) % std::size(TEXT_CALL_OPCODES)];
             store_u32(cell + 4, below);
             r.cell_refs_in_cells.push_back(cell_position(handle(below_type, i), 4));
         } else {

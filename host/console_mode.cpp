@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/run/calls.h"
+#include "engine/run/stack_depth.h"
 #include "engine/values/control_stack.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"

@@ -8,6 +8,7 @@
 #include "engine/values/control_stack.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
+#include "engine/run/stack_depth.h"
 #include "engine/values/global_variables.h"
 #include "engine/compile/literals.h"
 #include "engine/compile/source_scanner.h"
@@ -134,6 +135,7 @@ void end_run()
 
 int run_request(int argc, char** argv, bool command_line_form)
 {
+    mark_stack_start();  // the modules' top-level code runs before any call
     ValueHandle call = 0;
     try {
         call = prepare_entry_call(argc, argv, command_line_form);

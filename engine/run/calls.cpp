@@ -1,8 +1,6 @@
 // The call Operation: method calls dispatched by receiver kind, console.log and
 // console.error, the Number/String/Date converters, and script function calls on a new
 // frame of the locals stack and the control stack.
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +18,7 @@
 #include "engine/values/name_table.h"
 #include "engine/run/operand_guard.h"
 #include "engine/run/scopes.h"
+#include "engine/run/stack_depth.h"
 #include "engine/run/value_place.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/value_hold.h"
@@ -29,35 +28,6 @@ namespace {
 
 constexpr int32_t ARGUMENT_LIMIT = 255;
 constexpr int CONSOLE_RESERVED = 20;  // room for a debugger frame header before the text
-
-// Script recursion is bounded by the C stack it uses: half of the stack limit, so that the
-// raise and its unwinding have room to spare (sanitizer builds use larger frames).
-const char* stack_start = nullptr;
-size_t stack_budget = 0;
-
-size_t measure_stack_budget()
-{
-    rlimit limit{};
-    size_t bytes = 8u << 20;
-    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        bytes = static_cast<size_t>(limit.rlim_cur);
-    if (bytes > (256u << 20))
-        bytes = 256u << 20;
-    return bytes / 2;
-}
-
-}  // namespace
-
-void check_stack_depth()
-{
-    const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    if (!stack_start)
-        mark_stack_start();
-    if (stack_start > here && static_cast<size_t>(stack_start - here) > stack_budget)
-        raise_eval_error(ERR_NO_MEMORY);
-}
-
-namespace {
 
 // An argument evaluated before the callee's frame begins waits on the locals stack under a
 // name word that no lookup matches, so that the arguments need no buffer of their own.
@@ -305,17 +275,6 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     } release{operation};
     return OPCODE_HANDLERS[opcode - OPCODE_FIRST](cell_ptr(operation));
 }
-
-}  // namespace
-
-void mark_stack_start()
-{
-    stack_start = static_cast<const char*>(__builtin_frame_address(0));
-    if (stack_budget == 0)
-        stack_budget = measure_stack_budget();
-}
-
-namespace {
 
 // The script-call protocol from the frame on: the slots above saved.locals_top hold `this`
 // (when has_this) and the first `pushed` arguments. Binds the parameters (evaluating the

@@ -11,10 +11,3 @@
 ValueHandle call_script_function(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_object);
 // The same with a `this` slot always, holding this_value whatever it is (undefined too).
 ValueHandle call_script_method(ValueHandle function, ValueHandle* args, int32_t argc, ValueHandle this_value);
-
-// The start of the C stack that the call depth is measured from; set by the host before it
-// runs code (and on the first call when it has not).
-void mark_stack_start();
-// Raises 1400 when the C stack in use since the start passes half of the stack limit: the
-// bound on script recursion (calls, and texts compiled and run at run time).
-void check_stack_depth();

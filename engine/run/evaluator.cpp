@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/compile/compile_state_scope.h"
-#include "engine/run/calls.h"
+#include "engine/run/stack_depth.h"
 #include "engine/values/array_building.h"
 #include "engine/values/buffer_sizes.h"
 #include "engine/values/cell_layouts.h"
@@ -77,6 +77,7 @@ bool is_template(ValueHandle h) { return (string_flags(h) & STRING_TEMPLATE_FLAG
 // changes them in place.
 ValueHandle evaluate_literal_item(ValueHandle v)
 {
+    check_evaluation_depth();  // literals nest as deep as the code
     switch (value_type(v)) {
     case TYPE_NAME:
     case TYPE_OPERATION:
@@ -145,6 +146,7 @@ ValueHandle evaluate(ValueHandle h)
         running_module = operation_module(op);
         if (operation_count_byte(op) != OPERATION_LONG_BLOCK)
             running_position = operation_position(op);
+        check_evaluation_depth();  // Operations nest as deep as the code, and some handlers take big frames
         unsigned index = static_cast<unsigned>(operation_opcode(op)) - OPCODE_FIRST;
         if (index >= OPCODE_TABLE_SIZE)
             raise_eval_error(ERR_BAD_EXPRESSION, "Operation");

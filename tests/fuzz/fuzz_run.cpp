@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/calls.h"
+#include "engine/run/stack_depth.h"
 #include "engine/run/completion.h"
 #include "engine/values/control_stack.h"
 #include "engine/values/errors.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/values/cell_layouts.h"
 #include "engine/values/global_variables.h"
@@ -294,6 +295,8 @@ std::vector<uint8_t> write_module_image(const std::string& source, bool compress
 // word i of the pages (storage handle 0 stays unused, as in a run).
 std::vector<uint8_t> write_nested_image(NestedChain kind, int32_t depth)
 {
+    constexpr Opcode TEXT_CALL_OPCODES[] = {OP_STRING, OP_DECODE_URI, OP_DECODE_URI_COMPONENT, OP_ENCODE_URI,
+                                            OP_ENCODE_URI_COMPONENT};
     constexpr uint8_t MODULE_0_NO_STOP = 0x80;
     auto handle = [](int type, int32_t i) { return make_handle(type, static_cast<uint32_t>(i / 256) << 8 | (i % 256)); };
     std::vector<uint8_t> cells(16 * static_cast<size_t>(depth), 0);
@@ -305,11 +308,13 @@ std::vector<uint8_t> write_nested_image(NestedChain kind, int32_t depth)
     for (int32_t i = 1; i < depth; i++) {
         uint8_t* cell = &cells[16 * static_cast<size_t>(i)];
         ValueHandle below = handle(below_type, i - 1);
-        if (kind == NestedChain::NEGATIONS) {
+        if (kind != NestedChain::ARRAYS) {
             below_type = TYPE_OPERATION;
             set_operation_module_byte(cell, MODULE_0_NO_STOP);
             set_operation_count_byte(cell, 1);
-            set_operation_opcode(cell, OP_NOT);
+            set_operation_opcode(cell, kind == NestedChain::NEGATIONS
+                                           ? OP_NOT
+                                           : TEXT_CALL_OPCODES[(i - 1) % std::size(TEXT_CALL_OPCODES)]);
             set_operation_first(cell, below);
             r.cell_refs_in_cells.push_back(cell_position(handle(below_type, i), 4));
         } else {

@@ -13,6 +13,9 @@ std::vector<uint8_t> write_module_image(const std::string& source, bool compress
 enum class NestedChain : uint8_t {
     NEGATIONS,  // `!` Operations, each over the one before, down to the Integer 1
     ARRAYS,     // Array literals, each holding the one before, down to the Integer 1
+    TEXT_CALLS, // String, decodeURI, decodeURIComponent, encodeURI and encodeURIComponent
+                // Operations in turn, each over the one before, String over the Integer 1:
+                // handlers with big frames
 };
 
 // An image whose one top-level statement is the outermost cell of a chain depth cells deep

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/values/buffer_sizes.h"
+#include "host/module_image.h"
 #include "tests/image_writer/module_image_writer.h"
 
 namespace {
@@ -64,12 +66,24 @@ function repeated(t, n) { var s = t; while (s.length < n * t.length) s += s; ret
 function main() { try { sendToFront("r", run()); } catch (e) { sendToFront("e", e.name); } }
 )";
 
-// Source text nested DEEP levels: open DEEP times, the middle, close DEEP times.
+// Source text nested levels deep: open that many times, the middle, close that many times,
+// then ";" and the text after.
 struct SourceNesting {
     const char* open;
     const char* middle;
     const char* close;
+    int levels = DEEP;
+    const char* after = "";
 };
+
+// One level of groups that each open with a run of negations: every expression fits its
+// token slots and the groups fit the nesting bound, while the Operations nest 1000 times
+// as deep as the groups.
+const std::string NEGATED_GROUP = "(" + std::string(1000, '!');
+
+// A chain of text conversions as deep as an image may nest ends in the stack bound; the
+// small-buffers build shrinks the buffers that make their frames big, so there it runs.
+const char* const TEXT_CALLS_RESULT = SCRIPTRUN_SMALL_BUFFERS ? "s11rO0" : "S141400";
 
 struct DepthCase {
     const char* name;
@@ -126,6 +140,8 @@ const DepthCase CASES[] = {
     {"SourceUnaryChain", "var x = ", {"!", "1", ""}, 0, "S141120"},
     {"SourceBlocks", "", {"{", "x;", "}"}, 0, "S141000"},
     {"SourceCallArguments", "var x = ", {"f(", "1", ")"}, 0, "S141120"},
+    {"SourceNegatedGroups", "function run() { return ", {NEGATED_GROUP.c_str(), "1", ")", 180, " }"}, 0,
+     "s11e141400"},
     {"ScriptRecursion", "function f(n) { return f(n + 1); } function run() { return f(0); }", {}, 0, "s11e141400"},
     {"SortComparatorsThatSort", "function c(a, b) { [2, 1].sort(c); return 0; } function run() { return [2, 1].sort(c); }",
      {}, 0, "s11e141400"},
@@ -154,6 +170,8 @@ const DepthCase CASES[] = {
     {"RequestSectionsReleased", "function run() { x = 0; return 'freed'; }", {}, DEEP / 2, "s11r15freed"},
     {"ImageCode", "function run() { return 0; }", {}, 0, "S141165", DEEP, NestedChain::NEGATIONS},
     {"ImageData", "function run() { return 0; }", {}, 0, "S141165", DEEP, NestedChain::ARRAYS},
+    {"ImageTextCalls", "function run() { return 0; }", {}, 0, TEXT_CALLS_RESULT, IMAGE_NESTING_LIMIT,
+     NestedChain::TEXT_CALLS},
 };
 
 class DepthBounds : public ::testing::TestWithParam<DepthCase> {
@@ -235,7 +253,8 @@ TEST_P(DepthBounds, EndsInAClearErrorOrRuns)
     const DepthCase& c = GetParam();
     std::string module = PRELUDE + std::string(c.code);
     if (c.source.open)
-        module += repeated(c.source.open, DEEP) + c.source.middle + repeated(c.source.close, DEEP) + ";";
+        module += repeated(c.source.open, c.source.levels) + c.source.middle + repeated(c.source.close, c.source.levels) +
+                  ";" + c.source.after;
     std::vector<uint8_t> image = c.image_depth > 0 ? write_nested_image(c.image_kind, c.image_depth) : std::vector<uint8_t>{};
     Run run = run_request(module + "\n", image, c.section_depth > 0 ? deep_section(c.section_depth) : "");
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)

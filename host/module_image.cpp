@@ -203,7 +203,8 @@ bool container_is_valid(ImagePlan& plan, int32_t node, uint32_t storage, int64_t
     Claim claim = claim_words(plan, storage, capacity * stride, nullptr);
     if (!claim.ok)
         return false;
-    plan.edges.emplace_back(node, claim.node);
+    if (claim.node != NO_NODE)  // storage of no words is no region
+        plan.edges.emplace_back(node, claim.node);
     const uint8_t* list = page_bytes(plan, storage, count * stride);
     for (int64_t i = 0; i < count; i++) {
         uint32_t value = load_u32(list + stride * i + stride - 4);
@@ -230,7 +231,8 @@ bool function_names_are_valid(ImagePlan& plan, int32_t node, const uint8_t* cell
     Claim claim = claim_words(plan, storage, int64_t{entries} * 4, nullptr);
     if (!claim.ok)
         return false;
-    plan.edges.emplace_back(node, claim.node);
+    if (claim.node != NO_NODE)  // storage of no words is no region
+        plan.edges.emplace_back(node, claim.node);
     const uint8_t* list = page_bytes(plan, storage, int64_t{entries} * 4);
     for (int32_t i = 0; i < entries; i++) {
         uint32_t entry = load_u32(list + 4 * i);

@@ -33,7 +33,7 @@ struct CaptureSpan {
 inline CaptureSpan capture_span(ValueHandle regexp, int32_t i, int32_t length)
 {
     RegexpNode node = read_regexp_node(regexp_items(regexp), i);
-    int32_t end = node.max_count < length ? node.max_count : length;
-    int32_t start = node.min_count < end ? node.min_count : end;
+    int32_t end = capture_end(node) < length ? capture_end(node) : length;
+    int32_t start = capture_start(node) < end ? capture_start(node) : end;
     return {start, end};
 }

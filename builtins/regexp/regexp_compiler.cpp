@@ -298,7 +298,7 @@ void BranchBuilder::read_escape()
     case 'S': finish_kind(NODE_NOT_SPACE, 1); return;
     case 'c':
     case 'x':
-    case 'u': push_unit(static_cast<uint16_t>(read_code_unit(e, 4690, 4695, 4700))); return;
+    case 'u': push_unit(fold_unit(static_cast<uint16_t>(read_code_unit(e, 4690, 4695, 4700)), options)); return;
     default: break;
     }
     if (e >= '1' && e <= '9') {
@@ -383,8 +383,10 @@ void BranchBuilder::read_class_unit(uint16_t c, State& state)
             member = 9;
         else if (e == '-' || e == '[' || e == '\\' || e == ']')
             member = e;
-        else if (e == 'c' || e == 'x' || e == 'u')
+        else if (e == 'c' || e == 'x' || e == 'u') {
             member = static_cast<uint16_t>(read_code_unit(e, 4725, 4730, 4735));
+            folds = true;  // a letter given by its code folds like a letter written as itself
+        }
         else
             raise_parse_error(4745, "正規表現のエスケープ不正");
     }
@@ -515,9 +517,25 @@ ValueHandle BranchBuilder::build()
     return make_handle(TYPE_REGEXP, handle);
 }
 
+// An alternative with no nodes, which matches the empty text.
+ValueHandle build_empty_branch(uint8_t options)
+{
+    uint8_t* record;
+    StorageHandle handle = alloc_storage(REGEXP_POOL + 2, &record);
+    record[0] = TYPE_REGEXP;
+    record[REGEXP_OPTIONS] = options;
+    store_u16(record + REGEXP_NODE_COUNT, 0);
+    store_u32(record + REGEXP_ITEMS, 0);
+    store_i32(record + REGEXP_LAST_INDEX, 0);
+    store_u16(record + REGEXP_POOL_LENGTH, 0);
+    store_u16(record + REGEXP_POOL, 0);
+    return make_handle(TYPE_REGEXP, handle);
+}
+
 }  // namespace
 
-int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint8_t options, ValueHandle* out)
+int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint8_t options, ValueHandle* out,
+                       bool* ended_at_bar)
 {
     BranchBuilder b{units, count, start, options, {}, {}, 0, 0, {}, {}};
     b.nodes.reserve(512);
@@ -600,6 +618,8 @@ int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint
     if (b.L == 0)
         raise_parse_error(4785, "正規表現のフォーマット不正 (パターンなし)");
     *out = b.build();
+    if (ended_at_bar)
+        *ended_at_bar = at_bar;
     return at_bar ? b.pos : count;  // a 0 unit ends the whole pattern
 }
 
@@ -610,13 +630,16 @@ ValueHandle regexp_compile(const uint16_t* units, int32_t count, uint8_t options
     std::vector<ValueHandle> branches;
     branches.reserve(256);
     int32_t pos = 0;
+    bool at_bar = false;
     while (pos < count) {
         ValueHandle branch;
-        pos = compile_branch(units, count, pos, options, &branch);
+        pos = compile_branch(units, count, pos, options, &branch, &at_bar);
         if (branches.size() >= REGEXP_MAX_COUNT)
             raise_parse_error(4710, "正規表現のフォーマット不正");
         branches.push_back(branch);
     }
+    if (at_bar)
+        branches.push_back(build_empty_branch(options));  // a '|' at the end: an empty alternative
     if (branches.size() == 1)
         return branches[0];
     int32_t n = static_cast<int32_t>(branches.size());

@@ -53,6 +53,7 @@ struct NodeList {
     int32_t check_span_repetitions(const RegexpNode& n, int32_t start, int32_t end) const;
     bool check_lookaround(const RegexpNode& n, int32_t window_start, int32_t window_end, int32_t node_end) const;
     int32_t walk_occurrences(int32_t i, const RegexpNode& n, int32_t from, int32_t limit, bool lazy) const;
+    int32_t match_optional_with_lookaround(int32_t i, const RegexpNode& n, int32_t a, int32_t b0) const;
 
     bool unit_matches(const RegexpNode& n, int32_t p) const;
     bool zero_width_holds(const RegexpNode& n, int32_t p) const;
@@ -77,6 +78,9 @@ bool takes_any(const RegexpNode& n, uint8_t flags)
 }
 
 [[noreturn]] void raise_unknown_node() { raise_eval_error(5030, "正規表現のコマンド不正"); }
+
+int32_t search_pattern(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
+                       int32_t* match_start, uint8_t flags);
 
 bool class_has(const RegexpNode& n, const uint8_t* pool, uint16_t u)
 {
@@ -134,8 +138,8 @@ bool NodeList::backreference_text(const RegexpNode& n, int32_t* start, int32_t* 
     if (n.pool_offset >= count)
         return false;
     RegexpNode capture = node(n.pool_offset);
-    *start = capture.min_count;
-    *end = capture.max_count;
+    *start = capture_start(capture);
+    *end = capture_end(capture);
     return *end > *start && *end <= length;
 }
 
@@ -154,16 +158,8 @@ bool NodeList::copy_at(int32_t p, int32_t cs, int32_t ce) const
 int32_t NodeList::anchored_group(const RegexpNode& n, int32_t p, int32_t limit) const
 {
     int32_t s;
-    int32_t e = regexp_search(subject, limit, p, n.sub_pattern, &s, flags);
+    int32_t e = search_pattern(subject, limit, p, n.sub_pattern, &s, flags);
     return e >= 0 && s == p ? e : -1;
-}
-
-void record_capture(uint8_t* list, int32_t i, int32_t start, int32_t end)
-{
-    // Positions are kept in 16 bits; beyond that they saturate.
-    auto clip = [](int32_t v) { return static_cast<uint16_t>(v > 65535 ? 65535 : v); };
-    store_u16(list + REGEXP_NODE_BYTES * i + 12, clip(start));
-    store_u16(list + REGEXP_NODE_BYTES * i + 14, clip(end));
 }
 
 int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32_t reps) const
@@ -196,10 +192,10 @@ int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32
     case NODE_CAPTURE: {
         int32_t e = anchored_group(n, p, length);
         if (e < 0) {
-            record_capture(list, i, 0, 0);
+            store_capture(list, i, 0, 0);
             return -1;
         }
-        record_capture(list, i, p, e);
+        store_capture(list, i, p, e);
         return e;
     }
     case NODE_GROUP:
@@ -250,12 +246,12 @@ int32_t NodeList::find_node(int32_t i, const RegexpNode& n, int32_t from, int32_
         return -1;
     case NODE_CAPTURE: {
         int32_t s;
-        int32_t e = regexp_search(subject, length, from, n.sub_pattern, &s, flags);
+        int32_t e = search_pattern(subject, length, from, n.sub_pattern, &s, flags);
         if (e < 0) {
-            record_capture(list, i, 0, 0);
+            store_capture(list, i, 0, 0);
             return -1;
         }
-        record_capture(list, i, s, e);
+        store_capture(list, i, s, e);
         *start = s;
         return e;
     }
@@ -265,10 +261,10 @@ int32_t NodeList::find_node(int32_t i, const RegexpNode& n, int32_t from, int32_
         if (n.opcode == NODE_BACKREFERENCE && !backreference_text(n, &cs, &ce))
             return -1;
         int32_t p = from;
-        while (p < length) {
+        while (p <= length) {
             int32_t s = -1, e = -1;
             if (n.opcode == NODE_GROUP) {
-                e = regexp_search(subject, length, p, n.sub_pattern, &s, flags);
+                e = search_pattern(subject, length, p, n.sub_pattern, &s, flags);
             } else {
                 for (int32_t q = p; q + (ce - cs) <= length; ++q)
                     if (copy_at(q, cs, ce)) {
@@ -398,13 +394,13 @@ bool NodeList::check_lookaround(const RegexpNode& n, int32_t window_start, int32
 {
     int32_t s;
     if (n.lookaround == LOOKAHEAD || n.lookaround == NEGATIVE_LOOKAHEAD) {
-        int32_t e = regexp_search(subject, length, node_end, n.sub_pattern, &s, flags);
+        int32_t e = search_pattern(subject, length, node_end, n.sub_pattern, &s, flags);
         bool found = e >= 0 && s == node_end;
         return found == (n.lookaround == LOOKAHEAD);
     }
     bool found = false;
     for (int32_t p = window_start; p < window_end;) {
-        int32_t e = regexp_search(subject, window_end, p, n.sub_pattern, &s, flags);
+        int32_t e = search_pattern(subject, window_end, p, n.sub_pattern, &s, flags);
         if (e < 0)
             break;
         if (e == window_end) {
@@ -418,22 +414,59 @@ bool NodeList::check_lookaround(const RegexpNode& n, int32_t window_start, int32
 
 // The occurrences of the rest (nodes i + 1 …) that begin between from and limit after whole
 // repetitions of node i: the first that counts (lazy) or the last (greedy); -1 when none.
+// The rest's captures are left as the chosen occurrence recorded them: a greedy walk that
+// tried later occurrences searches the chosen one again.
 int32_t NodeList::walk_occurrences(int32_t i, const RegexpNode& n, int32_t from, int32_t limit, bool lazy) const
 {
     int32_t best = -1;
+    int32_t best_from = -1;
+    bool later_tried = false;
     for (int32_t q = from; q <= length;) {
         int32_t rs;
         int32_t re = search_sequence(i + 1, q, &rs);
+        later_tried = true;
         if (re < 0 || rs > limit)
             break;
         if (check_span_repetitions(n, from, rs) == 1) {
             best = re;
+            best_from = q;
+            later_tried = false;
             if (lazy)
                 return best;
         }
         q = rs + 1;
     }
-    return best > 0 ? best : -1;
+    if (best <= 0)
+        return -1;
+    if (later_tried) {
+        int32_t rs;
+        search_sequence(i + 1, best_from, &rs);
+    }
+    return best;
+}
+
+// Node i has a minimum of 0 and a lookaround: its repetitions are taken from position a,
+// the most first (greedy) or the fewest first (lazy), and a count counts when the
+// lookaround holds around them (a lookahead at their end, a lookbehind before a within the
+// window from b0) and the rest matches after them. Returns the end, or -1.
+int32_t NodeList::match_optional_with_lookaround(int32_t i, const RegexpNode& n, int32_t a, int32_t b0) const
+{
+    int32_t width = 1;
+    if (n.opcode == NODE_BACKREFERENCE) {
+        int32_t cs, ce;
+        width = backreference_text(n, &cs, &ce) ? ce - cs : 0;
+    }
+    int32_t reps = width > 0 ? (extend_run(n, a, 0) - a) / width : 0;
+    bool lazy = is_lazy(n);
+    for (int32_t k = lazy ? 0 : reps; lazy ? k <= reps : k >= 0; k += lazy ? 1 : -1) {
+        int32_t p = a + k * width;
+        if (!check_lookaround(n, b0, a, p))
+            continue;
+        int32_t end = i == count - 1 ? p : match_sequence_at(i + 1, p, b0);
+        if (end >= 0)
+            return end;
+    }
+    return -1;
 }
 
 int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
@@ -441,6 +474,16 @@ int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
     MatchDepth depth;
     RegexpNode n = node(i);
     bool last = i == count - 1;
+    if (n.quantifier && n.min_count == 0 && n.lookaround) {
+        for (int32_t a = from; a <= length; ++a) {
+            int32_t end = match_optional_with_lookaround(i, n, a, from);
+            if (end >= 0) {
+                *start = a;
+                return end;
+            }
+        }
+        return -1;
+    }
     if (n.quantifier && n.min_count == 0) {
         if (last) {
             *start = from;
@@ -453,8 +496,9 @@ int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
         *start = extend_run_backward(n, rs, from);
         return re;
     }
+    // The end of the subject is a place too: zero-width nodes and groups can match there.
     int32_t reps = n.quantifier ? n.min_count : 1;
-    if (from >= length)
+    if (from > length)
         return -1;
     for (int32_t f = from;;) {
         int32_t s;
@@ -487,7 +531,7 @@ int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
             }
         }
         f = s + 1;
-        if (f >= length)
+        if (f > length)
             return -1;
     }
 }
@@ -497,6 +541,8 @@ int32_t NodeList::match_sequence_at(int32_t i, int32_t a, int32_t b0) const
     MatchDepth depth;
     RegexpNode n = node(i);
     bool last = i == count - 1;
+    if (n.quantifier && n.min_count == 0 && n.lookaround)
+        return match_optional_with_lookaround(i, n, a, b0);
     if (n.quantifier && n.min_count == 0) {
         if (last)
             return is_lazy(n) ? a : extend_run(n, a, 0);
@@ -537,18 +583,23 @@ bool match_class_escape(uint8_t bits, uint16_t u)
            ((bits & CLASS_SPACE) && is_blank_unit(u)) || ((bits & CLASS_NOT_SPACE) && !is_blank_unit(u));
 }
 
-int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
-                      int32_t* match_start, uint8_t flags)
+namespace {
+
+// The search of a pattern from start, which may be the end of the subject (nested searches
+// of groups and lookarounds reach it). A pattern with no nodes is an empty alternative and
+// matches the empty text at start.
+int32_t search_pattern(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
+                       int32_t* match_start, uint8_t flags)
 {
     MatchDepth depth;
     int32_t count = regexp_node_count(regexp);
-    if (count == 0 || start < 0 || start >= length)
+    if (start < 0 || start > length)
         return -1;
     if (regexp_options(regexp) & OPTION_BRANCH_LIST) {
         int32_t best_end = -1;
         for (int32_t b = 0; b < count; ++b) {
             int32_t s;
-            int32_t e = regexp_search(subject, length, start, regexp_branch(regexp, b), &s, flags);
+            int32_t e = search_pattern(subject, length, start, regexp_branch(regexp, b), &s, flags);
             if (e >= 0 && (best_end < 0 || s < *match_start)) {
                 best_end = e;
                 *match_start = s;
@@ -556,10 +607,24 @@ int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, Va
         }
         return best_end;
     }
+    if (count == 0) {
+        *match_start = start;
+        return start;
+    }
     NodeList nodes{subject, length, regexp_items(regexp), regexp_pool(regexp), count, flags};
     if (flags & OPTION_STICKY) {
         *match_start = start;
         return nodes.match_sequence_at(0, start, start);
     }
     return nodes.search_sequence(0, start, match_start);
+}
+
+}  // namespace
+
+int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
+                      int32_t* match_start, uint8_t flags)
+{
+    if (regexp_node_count(regexp) == 0 || start < 0 || start >= length)
+        return -1;
+    return search_pattern(subject, length, start, regexp, match_start, flags);
 }

@@ -89,12 +89,14 @@ TEST_F(PatternStringMethodsTest, PatternsCompiledFromStringsAreFreedWithTheCall)
     ValueHandle first = call(string_str_match_all, receiver, {text});
     free_if_unreferenced(first);
     int32_t cells = live_cells();
+    int32_t storage = storage_in_use();
     for (int i = 0; i < 50; i++) {
         free_if_unreferenced(call(string_str_match_all, receiver, {text}));
         free_if_unreferenced(call(string_search, receiver, {text}));
         free_if_unreferenced(call(string_str_match, receiver, {text}));
     }
     EXPECT_EQ(live_cells(), cells);
+    EXPECT_EQ(storage_in_use(), storage);
 }
 
 }  // namespace

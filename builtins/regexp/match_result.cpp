@@ -75,8 +75,15 @@ ValueHandle make_match_result(int32_t end, int32_t start, const uint16_t* units,
     ValueHandle matched = make_range_text(units, start, end, buffer);
     OperandGuard matched_owner(matched);  // until the MatchResult holds it
 
-    const int32_t length = count_units(units);
     const std::vector<CaptureGroup> captures = top_level_captures(regexp);
+    // The captures of this search lie within the match; only a position past its end needs
+    // the subject's length (counted from the match end) to be kept within the subject.
+    int32_t length = end;
+    for (const CaptureGroup& capture : captures)
+        if (capture_end(read_regexp_node(regexp_items(regexp), capture.node)) > end) {
+            length = end + count_units(units + end);
+            break;
+        }
     const int32_t n = static_cast<int32_t>(captures.size());
     int32_t named = 0;
     for (const CaptureGroup& capture : captures)

@@ -33,10 +33,15 @@ struct PatternSearch {
           subject(call.receiver, (options & OPTION_IGNORE_CASE) != 0)
     {
     }
-    // The end of the first match from position from, its start in *start; -1 when none.
+    // The end of the first match from position from, its start in *start; -1 when none
+    // (*start is then from, so that no match also reads as no match longer than empty).
     int32_t next(int32_t from, int32_t* start) const
     {
-        return regexp_search(subject.searched(), subject.count(), from, regexp, start, options);
+        *start = from;
+        int32_t end = regexp_search(subject.searched(), subject.count(), from, regexp, start, options);
+        if (end < 0)
+            *start = from;
+        return end;
     }
     int32_t count() const { return subject.count(); }
     const uint16_t* unfolded() const { return subject.unfolded(); }

@@ -5,6 +5,9 @@
 // Every position is checked against the subject's length before a unit is read.
 #include "builtins/regexp/regexp_matcher.h"
 
+#include <utility>
+#include <vector>
+
 #include "builtins/regexp/regexp_nodes.h"
 #include "engine/values/errors.h"
 
@@ -16,12 +19,27 @@ namespace {
 constexpr int MAX_MATCH_DEPTH = 2000;
 int match_depth = 0;
 
+// Each step of a search (a unit compared, a nested search, a sequence matched from a place,
+// a place tried for a node or a rest) counts against a budget set when the search starts,
+// which grows with the subject: a search that would run away raises 5036 within a fraction
+// of a second instead of holding the process.
+constexpr int64_t BASE_MATCH_STEPS = 20000000;
+constexpr int64_t MATCH_STEPS_PER_UNIT = 20;
+int64_t match_steps_left = 0;
+
+void count_match_step()
+{
+    if (--match_steps_left < 0)
+        raise_eval_error(5036, "正規表現の照合の手順が多すぎます");
+}
+
 struct MatchDepth {
     MatchDepth()
     {
         if (match_depth >= MAX_MATCH_DEPTH)
             raise_eval_error(5035, "正規表現の照合の入れ子が深すぎます");
         ++match_depth;
+        count_match_step();
     }
     ~MatchDepth() { --match_depth; }
 };
@@ -41,10 +59,29 @@ struct NodeList {
     const uint8_t* pool;
     int32_t count;
     uint8_t flags;
+    // rest_fails[j]: a search of nodes j … from this position or any later one finds
+    // nothing (made at the first failure, when the list allows it).
+    mutable std::vector<int32_t> rest_fails = {};
+    // rest_found[j]: the last successful search of nodes j … : from `first` its leftmost
+    // match started at `second`, so no search from first .. second starts before second.
+    mutable std::vector<std::pair<int32_t, int32_t>> rest_found = {};
+    mutable int memo_state = 0;  // 0 not yet known, 1 failures are remembered, -1 they are not
+    // The last search of each lookahead pattern: from `from`, its leftmost match starts at
+    // `found` (-1: none).
+    struct LookaheadSearch {
+        ValueHandle pattern;
+        int32_t from;
+        int32_t found;
+        bool reusable;
+    };
+    mutable std::vector<LookaheadSearch> lookaheads = {};
 
     RegexpNode node(int32_t i) const { return read_regexp_node(list, i); }
 
     int32_t search_sequence(int32_t i, int32_t from, int32_t* start) const;
+    int32_t search_sequence_once(int32_t i, int32_t from, int32_t* start) const;
+    bool rest_starts_after(int32_t j, int32_t from, int32_t limit) const;
+    bool failures_can_be_remembered() const;
     int32_t match_sequence_at(int32_t i, int32_t a, int32_t b0) const;
     int32_t find_node(int32_t i, const RegexpNode& n, int32_t from, int32_t* start, int32_t reps) const;
     int32_t match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32_t reps) const;
@@ -52,6 +89,7 @@ struct NodeList {
     int32_t extend_run_backward(const RegexpNode& n, int32_t end, int32_t floor) const;
     int32_t check_span_repetitions(const RegexpNode& n, int32_t start, int32_t end) const;
     bool check_lookaround(const RegexpNode& n, int32_t window_start, int32_t window_end, int32_t node_end) const;
+    bool lookahead_starts_at(ValueHandle pattern, int32_t p) const;
     int32_t walk_occurrences(int32_t i, const RegexpNode& n, int32_t from, int32_t limit, bool lazy) const;
     int32_t match_optional_with_lookaround(int32_t i, const RegexpNode& n, int32_t a, int32_t b0) const;
 
@@ -81,6 +119,7 @@ bool takes_any(const RegexpNode& n, uint8_t flags)
 
 int32_t search_pattern(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
                        int32_t* match_start, uint8_t flags);
+bool pattern_allows_memo(ValueHandle regexp);
 
 bool class_has(const RegexpNode& n, const uint8_t* pool, uint16_t u)
 {
@@ -96,6 +135,7 @@ bool class_has(const RegexpNode& n, const uint8_t* pool, uint16_t u)
 
 bool NodeList::unit_matches(const RegexpNode& n, int32_t p) const
 {
+    count_match_step();
     if (p < 0 || p >= length)
         return false;
     uint16_t u = subject[p];
@@ -117,6 +157,7 @@ bool NodeList::unit_matches(const RegexpNode& n, int32_t p) const
 
 bool NodeList::zero_width_holds(const RegexpNode& n, int32_t p) const
 {
+    count_match_step();
     bool multiline = flags & OPTION_MULTILINE;
     switch (n.opcode) {
     case NODE_LINE_START: return p == 0 || (multiline && p > 0 && p <= length && subject[p - 1] == 10);
@@ -145,6 +186,7 @@ bool NodeList::backreference_text(const RegexpNode& n, int32_t* start, int32_t* 
 
 bool NodeList::copy_at(int32_t p, int32_t cs, int32_t ce) const
 {
+    count_match_step();
     if (p < 0 || p + (ce - cs) > length)
         return false;
     for (int32_t k = cs; k < ce; ++k)
@@ -174,6 +216,7 @@ int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32
         return zero_width_holds(n, p) ? p : -1;
     switch (n.opcode) {
     case NODE_RUN:
+        count_match_step();
         if (p + n.unit_count > length)
             return -1;
         for (int32_t k = 0; k < n.unit_count; ++k)
@@ -394,8 +437,7 @@ bool NodeList::check_lookaround(const RegexpNode& n, int32_t window_start, int32
 {
     int32_t s;
     if (n.lookaround == LOOKAHEAD || n.lookaround == NEGATIVE_LOOKAHEAD) {
-        int32_t e = search_pattern(subject, length, node_end, n.sub_pattern, &s, flags);
-        bool found = e >= 0 && s == node_end;
+        bool found = lookahead_starts_at(n.sub_pattern, node_end);
         return found == (n.lookaround == LOOKAHEAD);
     }
     bool found = false;
@@ -412,6 +454,49 @@ bool NodeList::check_lookaround(const RegexpNode& n, int32_t window_start, int32
     return found == (n.lookaround == LOOKBEHIND);
 }
 
+// Whether the lookahead pattern matches from exactly p. Its leftmost match from an earlier
+// position q that starts at m also answers every p in q .. m (a match at p only when p is
+// m), so the places of a node do not each search the rest of the subject again. That holds
+// where failures may be remembered and the pattern has no lookbehind, whose window would
+// change with the position the search starts from.
+bool pattern_has_lookbehind(ValueHandle regexp)
+{
+    int32_t count = regexp_node_count(regexp);
+    bool branches = regexp_options(regexp) & OPTION_BRANCH_LIST;
+    for (int32_t k = 0; k < count; ++k) {
+        if (branches) {
+            if (pattern_has_lookbehind(regexp_branch(regexp, k)))
+                return true;
+            continue;
+        }
+        RegexpNode n = read_regexp_node(regexp_items(regexp), k);
+        if (n.lookaround == LOOKBEHIND || n.lookaround == NEGATIVE_LOOKBEHIND ||
+            (n.sub_pattern && pattern_has_lookbehind(n.sub_pattern)))
+            return true;
+    }
+    return false;
+}
+
+bool NodeList::lookahead_starts_at(ValueHandle pattern, int32_t p) const
+{
+    LookaheadSearch* kept = nullptr;
+    for (LookaheadSearch& l : lookaheads)
+        if (l.pattern == pattern)
+            kept = &l;
+    if (kept && kept->reusable && p >= kept->from && (kept->found < 0 || p <= kept->found))
+        return p == kept->found;
+    int32_t s;
+    int32_t e = search_pattern(subject, length, p, pattern, &s, flags);
+    if (!kept) {
+        bool reusable = !(flags & OPTION_STICKY) && pattern_allows_memo(pattern) && !pattern_has_lookbehind(pattern);
+        lookaheads.push_back({pattern, 0, 0, reusable});
+        kept = &lookaheads.back();
+    }
+    kept->from = p;
+    kept->found = e >= 0 ? s : -1;
+    return e >= 0 && s == p;
+}
+
 // The occurrences of the rest (nodes i + 1 …) that begin between from and limit after whole
 // repetitions of node i: the first that counts (lazy) or the last (greedy); -1 when none.
 // The rest's captures are left as the chosen occurrence recorded them: a greedy walk that
@@ -422,6 +507,9 @@ int32_t NodeList::walk_occurrences(int32_t i, const RegexpNode& n, int32_t from,
     int32_t best_from = -1;
     bool later_tried = false;
     for (int32_t q = from; q <= length;) {
+        count_match_step();
+        if (rest_starts_after(i + 1, q, limit))
+            break;
         int32_t rs;
         int32_t re = search_sequence(i + 1, q, &rs);
         later_tried = true;
@@ -469,7 +557,79 @@ int32_t NodeList::match_optional_with_lookaround(int32_t i, const RegexpNode& n,
     return -1;
 }
 
+// Whether a failed search of a rest from a position means that every search of it from a
+// later position fails too. It does unless the search depends on where it starts in another
+// way: a sticky search, a backreference (its text changes with the nodes before it), a
+// negative lookbehind (its window begins at the search start), or a group or backreference
+// repeated more than once as a first node (its place search skips ahead), here or nested.
+bool node_allows_memo(const RegexpNode& n)
+{
+    if (n.lookaround == NEGATIVE_LOOKBEHIND)
+        return false;
+    if ((n.opcode == NODE_GROUP || n.opcode == NODE_BACKREFERENCE) && n.quantifier && n.min_count > 1)
+        return false;
+    return !n.sub_pattern || pattern_allows_memo(n.sub_pattern);
+}
+
+bool pattern_allows_memo(ValueHandle regexp)
+{
+    int32_t count = regexp_node_count(regexp);
+    bool branches = regexp_options(regexp) & OPTION_BRANCH_LIST;
+    for (int32_t k = 0; k < count; ++k) {
+        bool ok = branches ? pattern_allows_memo(regexp_branch(regexp, k))
+                           : node_allows_memo(read_regexp_node(regexp_items(regexp), k));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool NodeList::failures_can_be_remembered() const
+{
+    if (memo_state == 0) {
+        bool usable = !(flags & OPTION_STICKY);
+        for (int32_t i = 0; usable && i < count; ++i) {
+            RegexpNode n = node(i);
+            usable = n.opcode != NODE_BACKREFERENCE && node_allows_memo(n);
+        }
+        memo_state = usable ? 1 : -1;
+        if (usable) {
+            rest_fails.assign(static_cast<size_t>(count), INT32_MAX);
+            rest_found.assign(static_cast<size_t>(count), {INT32_MAX, INT32_MAX});
+        }
+    }
+    return memo_state > 0;
+}
+
+// A search of the rest i … that failed from a position is not made again from there or
+// later: without this a failing search tries the whole rest from every place of node i - 1.
 int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
+{
+    if (i > 0 && memo_state > 0 && from >= rest_fails[static_cast<size_t>(i)])
+        return -1;
+    int32_t end = search_sequence_once(i, from, start);
+    if (i > 0 && failures_can_be_remembered()) {
+        if (end < 0 && from < rest_fails[static_cast<size_t>(i)])
+            rest_fails[static_cast<size_t>(i)] = from;
+        if (end >= 0)
+            rest_found[static_cast<size_t>(i)] = {from, *start};
+    }
+    return end;
+}
+
+// Whether it is known that no match of nodes j … searched from `from` starts at or before
+// limit, so that the search need not be made.
+bool NodeList::rest_starts_after(int32_t j, int32_t from, int32_t limit) const
+{
+    if (memo_state <= 0 || j >= count)
+        return false;
+    if (from >= rest_fails[static_cast<size_t>(j)])
+        return true;
+    const std::pair<int32_t, int32_t>& found = rest_found[static_cast<size_t>(j)];
+    return from >= found.first && from <= found.second && limit < found.second;
+}
+
+int32_t NodeList::search_sequence_once(int32_t i, int32_t from, int32_t* start) const
 {
     MatchDepth depth;
     RegexpNode n = node(i);
@@ -501,6 +661,7 @@ int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
     if (from > length)
         return -1;
     for (int32_t f = from;;) {
+        count_match_step();
         int32_t s;
         int32_t h = find_node(i, n, f, &s, reps);
         if (h < 0)
@@ -514,7 +675,7 @@ int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
             if (n.quantifier & (QUANT_RANGE | QUANT_OPEN)) {
                 int32_t o = extend_run(n, h, reps);
                 end = -1;
-                if (!is_lazy(n)) {
+                if (!is_lazy(n) && !rest_starts_after(i + 1, o, o)) {
                     int32_t rs;
                     int32_t re = search_sequence(i + 1, o, &rs);
                     if (re >= 0 && rs == o)
@@ -547,7 +708,7 @@ int32_t NodeList::match_sequence_at(int32_t i, int32_t a, int32_t b0) const
         if (last)
             return is_lazy(n) ? a : extend_run(n, a, 0);
         int32_t e = extend_run(n, a, 0);
-        if (!is_lazy(n)) {
+        if (!is_lazy(n) && !rest_starts_after(i + 1, e, e)) {
             int32_t rs;
             int32_t re = search_sequence(i + 1, e, &rs);
             if (re >= 0 && rs == e)
@@ -626,5 +787,6 @@ int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, Va
 {
     if (regexp_node_count(regexp) == 0 || start < 0 || start >= length)
         return -1;
+    match_steps_left = BASE_MATCH_STEPS + MATCH_STEPS_PER_UNIT * static_cast<int64_t>(length);
     return search_pattern(subject, length, start, regexp, match_start, flags);
 }

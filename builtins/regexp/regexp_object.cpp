@@ -225,6 +225,6 @@ ValueHandle regexp_construct(uint8_t* operation)
             raise_eval_error(5090, "正規表現のオプション不正(非文字列)");
         options = parse_regexp_options(string_text(letters.value));
     }
-    SubjectUnits units(pattern.value, false);
+    SubjectUnits units(string_text(pattern.value), string_length(pattern.value), false);
     return regexp_compile(units.searched(), units.count(), options);
 }

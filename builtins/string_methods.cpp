@@ -1,7 +1,7 @@
 // The methods of String values: the STRING_METHODS table, its handler array and the handlers
 // that take no pattern. Positions count characters of the character model (utf8_chars.h).
 // split, replace and replaceAll with text patterns are here; their RegExp forms and search,
-// match and matchAll belong to the regular-expression code and raise until it is built.
+// str_match and str_matchAll are in regexp/pattern_string_methods.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include "engine/values/array_building.h"
 #include "builtins/builtin_tables.h"
+#include "builtins/regexp/pattern_string_methods.h"
 #include "builtins/utf16_text.h"
 #include "builtins/utf8_chars.h"
 #include "engine/values/buffer_sizes.h"
@@ -453,13 +454,6 @@ ValueHandle string_trim(const MethodCall& call) { return apply_trim(call, scan_t
 ValueHandle string_trim_start(const MethodCall& call) { return apply_trim(call, scan_trim_start); }
 ValueHandle string_trim_end(const MethodCall& call) { return apply_trim(call, scan_trim_end); }
 
-// The pattern methods are served by the regular-expression code; without it a call raises
-// the String kind's error for a method that is not in the program.
-[[noreturn]] ValueHandle string_needs_pattern_code(const MethodCall&)
-{
-    raise_eval_error(ERR_BAD_STRING_METHOD);
-}
-
 // The pieces of split with a text separator: each piece's byte start and length.
 struct SplitPiece {
     int32_t start;
@@ -494,7 +488,8 @@ int32_t find_split_pieces(const StringText& s, const char* separator, int32_t se
     return count;
 }
 
-// split([separator[, limit]]) with a separator of any kind but RegExp, taken as its text.
+// split([separator[, limit]]): a RegExp separator splits at its matches, any other is taken
+// as its text.
 ValueHandle string_split(const MethodCall& call)
 {
     StringText s = receiver_text(call);
@@ -509,10 +504,10 @@ ValueHandle string_split(const MethodCall& call)
             raise_eval_error(ERR_SPLIT_LIMIT_NOT_INTEGER);
         limit = integer_value(call.args[1]);
     }
-    if (value_type(call.args[0]) == TYPE_REGEXP)
-        string_needs_pattern_code(call);
     if (limit <= 0)
         return make_empty_array(0);
+    if (value_type(call.args[0]) == TYPE_REGEXP)
+        return split_by_regexp(call, call.args[0], limit);
     char initial[buffer_size(8192, 32)];
     TextBuilder buffer(initial, sizeof initial);
     int32_t separator_length;
@@ -526,25 +521,26 @@ ValueHandle string_split(const MethodCall& call)
     return result.take();
 }
 
-// The text pattern and the replacement of replace and replaceAll, checked in that order:
-// the replacement first; a RegExp pattern needs the regular-expression code.
-StringText replace_arguments(const MethodCall& call, ErrorId replacement_error, ErrorId pattern_error,
-                             StringText* pattern)
+// The replacement of replace and replaceAll, checked before the pattern; a pattern neither
+// String nor RegExp raises pattern_error.
+StringText replace_arguments(const MethodCall& call, ErrorId replacement_error, ErrorId pattern_error)
 {
     if (value_type(call.args[1]) != TYPE_STRING)
         raise_eval_row(replacement_error);
-    if (value_type(call.args[0]) != TYPE_STRING)
+    int type = value_type(call.args[0]);
+    if (type != TYPE_STRING && type != TYPE_REGEXP)
         raise_eval_row(pattern_error);
-    *pattern = {string_text(call.args[0]), string_length(call.args[0])};
     return {string_text(call.args[1]), string_length(call.args[1])};
 }
 
-// The first occurrence of the text pattern replaced as written; the receiver when none.
+// The first occurrence of a text pattern replaced as written, or the first match of a
+// RegExp; the receiver when there is none.
 ValueHandle string_replace(const MethodCall& call)
 {
-    StringText pattern;
-    StringText replacement =
-        replace_arguments(call, ERR_REPLACEMENT_NOT_STRING, ERR_REPLACE_PATTERN_NOT_STRING, &pattern);
+    StringText replacement = replace_arguments(call, ERR_REPLACEMENT_NOT_STRING, ERR_REPLACE_PATTERN_NOT_STRING);
+    if (value_type(call.args[0]) == TYPE_REGEXP)
+        return replace_regexp_match(call, call.args[0], replacement.text, replacement.length);
+    StringText pattern{string_text(call.args[0]), string_length(call.args[0])};
     StringText s = receiver_text(call);
     int32_t found = find_bytes(s.text, s.length, 0, pattern.text, pattern.length);
     if (found < 0)
@@ -558,13 +554,16 @@ ValueHandle string_replace(const MethodCall& call)
     return make_string(text.text, text.used);
 }
 
-// Every occurrence of the text pattern, left to right without overlapping, replaced as
-// written; the receiver when there is none or the pattern is empty.
+// Every occurrence of a text pattern, left to right without overlapping, replaced as
+// written (the receiver when there is none or the pattern is empty), or every match of a
+// RegExp with option g.
 ValueHandle string_replace_all(const MethodCall& call)
 {
-    StringText pattern;
     StringText replacement =
-        replace_arguments(call, ERR_REPLACE_ALL_REPLACEMENT_NOT_STRING, ERR_REPLACE_ALL_PATTERN_NOT_STRING, &pattern);
+        replace_arguments(call, ERR_REPLACE_ALL_REPLACEMENT_NOT_STRING, ERR_REPLACE_ALL_PATTERN_NOT_STRING);
+    if (value_type(call.args[0]) == TYPE_REGEXP)
+        return replace_regexp_matches(call, call.args[0], replacement.text, replacement.length);
+    StringText pattern{string_text(call.args[0]), string_length(call.args[0])};
     StringText s = receiver_text(call);
     int32_t found = pattern.length == 0 ? -1 : find_bytes(s.text, s.length, 0, pattern.text, pattern.length);
     if (found < 0)
@@ -626,8 +625,8 @@ constexpr MethodHandler STRING_METHOD_HANDLERS[] = {
     string_substring, string_split, string_slice, string_replace,
     string_replace_all, string_includes, string_locale_compare, string_pad_end,
     string_pad_start, string_repeat, string_starts_with, string_trim,
-    string_trim_start, string_trim_end, string_ends_with, string_needs_pattern_code,
-    string_needs_pattern_code, string_needs_pattern_code, string_trim_start, string_trim_end,
+    string_trim_start, string_trim_end, string_ends_with, string_search,
+    string_str_match, string_str_match_all, string_trim_start, string_trim_end,
 };
 static_assert(sizeof STRING_METHOD_NAMES - 1 == 14 * std::size(STRING_METHOD_HANDLERS));
 static_assert(std::size(STRING_METHOD_COUNTS) == std::size(STRING_METHOD_HANDLERS));

@@ -5,9 +5,11 @@
 
 #include <vector>
 
-#include "engine/values/array_building.h"
+#include "builtins/regexp/capture_groups.h"
 #include "builtins/regexp/regexp_nodes.h"
+#include "builtins/regexp/subject_units.h"
 #include "builtins/utf16_text.h"
+#include "engine/values/array_building.h"
 #include "engine/values/buffer_sizes.h"
 #include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
@@ -15,8 +17,6 @@
 #include "engine/run/operand_guard.h"
 
 namespace {
-
-constexpr int32_t TEXT_BUFFER_BYTES = buffer_size(8192, 16);
 
 // A new keyed Array with room for n pairs, all zero (keys and values undefined).
 ValueHandle make_keyed_pairs(int32_t n, uint8_t** pairs)
@@ -46,11 +46,8 @@ void set_pair(ValueHandle keyed, int32_t i, ValueHandle key, ValueHandle value)
 // The UTF-8 text of units start .. end - 1 as a new String with count 1.
 ValueHandle make_range_text(const uint16_t* units, int32_t start, int32_t end, std::vector<char>& buffer)
 {
-    if (end <= start)
-        return add_ref(make_string("", 0));
-    int32_t size = static_cast<int32_t>(buffer.size()) - 3;
-    int32_t length = convert_utf16_to_utf8(units + start, end - start, buffer.data(), size);
-    if (length <= 0)
+    int32_t length = units_to_utf8(units, start, end, buffer);
+    if (length <= 0 && end > start)
         raise_eval_error(ERR_MATCH_BAD_ENCODING);
     return add_ref(make_string(buffer.data(), length));
 }
@@ -78,26 +75,23 @@ ValueHandle make_index_pair(int32_t a, int32_t b)
 ValueHandle make_match_result(int32_t end, int32_t start, const uint16_t* units, ValueHandle regexp,
                               ValueHandle subject)
 {
-    int32_t size = TEXT_BUFFER_BYTES;
-    if (4 * (end - start) + 4 > size)
-        size = 4 * (end - start) + 4;
-    std::vector<char> buffer(static_cast<size_t>(size) + 3);
+    std::vector<char> buffer;
     ValueHandle matched = make_range_text(units, start, end, buffer);
     OperandGuard matched_owner(matched);  // until the MatchResult holds it
 
-    // The capture groups are the capture nodes of the top-level list; a branch list has none.
-    const int32_t length = count_units(units);
-    const bool branches = (regexp_options(regexp) & OPTION_BRANCH_LIST) != 0;
-    const int32_t node_count = branches ? 0 : regexp_node_count(regexp);
-    int32_t n = 0;
-    int32_t named = 0;
-    for (int32_t i = 0; i < node_count; i++) {
-        RegexpNode node = read_regexp_node(regexp_items(regexp), i);
-        if (node.opcode == NODE_CAPTURE) {
-            n++;
-            named += node.name_id != 0;
+    const std::vector<CaptureGroup> captures = top_level_captures(regexp);
+    // The captures of this search lie within the match; only a position past its end needs
+    // the subject's length (counted from the match end) to be kept within the subject.
+    int32_t length = end;
+    for (const CaptureGroup& capture : captures)
+        if (capture_end(read_regexp_node(regexp_items(regexp), capture.node)) > end) {
+            length = end + count_units(units + end);
+            break;
         }
-    }
+    const int32_t n = static_cast<int32_t>(captures.size());
+    int32_t named = 0;
+    for (const CaptureGroup& capture : captures)
+        named += capture.name_id != 0;
 
     uint8_t* pairs;
     ValueHandle result = make_keyed_pairs(n + 4, &pairs);
@@ -115,24 +109,17 @@ ValueHandle make_match_result(int32_t end, int32_t start, const uint16_t* units,
         groups = add_ref(make_keyed_pairs(named, &pairs));
         set_pair(indices, n + 1, ID_GROUPS, groups);  // placed early so the indices own it
     }
-    int32_t k = 0;
     int32_t g = 0;
-    for (int32_t i = 0; i < node_count; i++) {
-        // Re-read each time: creating values may move the storage that holds the nodes.
-        RegexpNode node = read_regexp_node(regexp_items(regexp), i);
-        if (node.opcode != NODE_CAPTURE)
-            continue;
-        k++;
+    for (int32_t k = 1; k <= n; k++) {
         // A capture the search did not reach keeps positions of an earlier subject: they
         // are kept within this one so that no text is read past its end.
-        int32_t capture_end = node.max_count < length ? node.max_count : length;
-        int32_t capture_start = node.min_count < capture_end ? node.min_count : capture_end;
-        ValueHandle text = make_range_text(units, capture_start, capture_end, buffer);
+        const CaptureGroup& capture = captures[static_cast<size_t>(k - 1)];
+        CaptureSpan span = capture_span(regexp, capture.node, length);
+        ValueHandle text = make_range_text(units, span.start, span.end, buffer);
         set_pair(result, 3 + k, make_index_key(static_cast<uint32_t>(k)), text);
-        set_pair(indices, k, make_index_key(static_cast<uint32_t>(k)),
-                 add_ref(make_index_pair(capture_start, capture_end)));
-        if (node.name_id != 0)
-            set_pair(groups, g++, node.name_id, add_ref(text));
+        set_pair(indices, k, make_index_key(static_cast<uint32_t>(k)), add_ref(make_index_pair(span.start, span.end)));
+        if (capture.name_id != 0)
+            set_pair(groups, g++, capture.name_id, add_ref(text));
     }
     if (named == 0)
         set_pair(indices, n + 1, ID_GROUPS, VALUE_UNDEFINED);

@@ -289,8 +289,10 @@ void BranchBuilder::read_escape()
     case 'c':
     case 'x':
     case 'u':
-        push_unit(static_cast<uint16_t>(
-            read_code_unit(e, ERR_REGEXP_BAD_CONTROL_ESCAPE, ERR_REGEXP_BAD_HEX_ESCAPE, ERR_REGEXP_BAD_UNICODE_ESCAPE)));
+        push_unit(fold_unit(static_cast<uint16_t>(read_code_unit(e, ERR_REGEXP_BAD_CONTROL_ESCAPE,
+                                                                 ERR_REGEXP_BAD_HEX_ESCAPE,
+                                                                 ERR_REGEXP_BAD_UNICODE_ESCAPE)),
+                            options));
         return;
     default: break;
     }
@@ -376,10 +378,12 @@ void BranchBuilder::read_class_unit(uint16_t c, State& state)
             member = 9;
         else if (e == '-' || e == '[' || e == '\\' || e == ']')
             member = e;
-        else if (e == 'c' || e == 'x' || e == 'u')
+        else if (e == 'c' || e == 'x' || e == 'u') {
             member = static_cast<uint16_t>(read_code_unit(e, ERR_REGEXP_BAD_CLASS_CONTROL_ESCAPE,
                                                           ERR_REGEXP_BAD_CLASS_HEX_ESCAPE,
                                                           ERR_REGEXP_BAD_CLASS_UNICODE_ESCAPE));
+            folds = true;  // a letter given by its code folds like a letter written as itself
+        }
         else
             raise_parse_error(ERR_REGEXP_BAD_CLASS_ESCAPE);
     }
@@ -510,9 +514,25 @@ ValueHandle BranchBuilder::build()
     return make_handle(TYPE_REGEXP, handle);
 }
 
+// An alternative with no nodes, which matches the empty text.
+ValueHandle build_empty_branch(uint8_t options)
+{
+    uint8_t* record;
+    StorageHandle handle = alloc_storage(regexp_record_bytes(0), &record);
+    record[0] = TYPE_REGEXP;
+    set_regexp_options(record, options);
+    set_regexp_node_count(record, 0);
+    set_regexp_item_list(record, 0);
+    set_regexp_last_index(record, 0);
+    set_regexp_pool_length(record, 0);
+    store_u16(regexp_pool(record), 0);
+    return make_handle(TYPE_REGEXP, handle);
+}
+
 }  // namespace
 
-int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint8_t options, ValueHandle* out)
+int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint8_t options, ValueHandle* out,
+                       bool* ended_at_bar)
 {
     BranchBuilder b{units, count, start, options, {}, {}, 0, 0, {}, {}};
     b.nodes.reserve(512);
@@ -595,6 +615,8 @@ int32_t compile_branch(const uint16_t* units, int32_t count, int32_t start, uint
     if (b.L == 0)
         raise_parse_error(ERR_REGEXP_EMPTY_BRANCH);
     *out = b.build();
+    if (ended_at_bar)
+        *ended_at_bar = at_bar;
     return at_bar ? b.pos : count;  // a 0 unit ends the whole pattern
 }
 
@@ -605,13 +627,16 @@ ValueHandle regexp_compile(const uint16_t* units, int32_t count, uint8_t options
     std::vector<ValueHandle> branches;
     branches.reserve(256);
     int32_t pos = 0;
+    bool at_bar = false;
     while (pos < count) {
         ValueHandle branch;
-        pos = compile_branch(units, count, pos, options, &branch);
+        pos = compile_branch(units, count, pos, options, &branch, &at_bar);
         if (branches.size() >= REGEXP_MAX_COUNT)
             raise_parse_error(ERR_REGEXP_BAD_FORMAT);
         branches.push_back(branch);
     }
+    if (at_bar)
+        branches.push_back(build_empty_branch(options));  // a '|' at the end: an empty alternative
     if (branches.size() == 1)
         return branches[0];
     int32_t n = static_cast<int32_t>(branches.size());

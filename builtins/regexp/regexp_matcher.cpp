@@ -5,6 +5,9 @@
 // Every position is checked against the subject's length before a unit is read.
 #include "builtins/regexp/regexp_matcher.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/values/character_classes.h"
 #include "builtins/regexp/regexp_nodes.h"
 #include "engine/values/cell_layouts.h"
@@ -18,12 +21,27 @@ namespace {
 constexpr int MAX_MATCH_DEPTH = 2000;
 int match_depth = 0;
 
+// Each step of a search (a unit compared, a nested search, a sequence matched from a place,
+// a place tried for a node or a rest) counts against a budget set when the search starts,
+// which grows with the subject: a search that would run away raises 5036 within a fraction
+// of a second instead of holding the process.
+constexpr int64_t BASE_MATCH_STEPS = 20000000;
+constexpr int64_t MATCH_STEPS_PER_UNIT = 20;
+int64_t match_steps_left = 0;
+
+void count_match_step()
+{
+    if (--match_steps_left < 0)
+        raise_eval_error(ERR_REGEXP_TOO_MANY_STEPS);
+}
+
 struct MatchDepth {
     MatchDepth()
     {
         if (match_depth >= MAX_MATCH_DEPTH)
             raise_eval_error(ERR_REGEXP_MATCH_TOO_DEEP);
         ++match_depth;
+        count_match_step();
     }
     ~MatchDepth() { --match_depth; }
 };
@@ -42,10 +60,29 @@ struct NodeList {
     const uint8_t* pool;
     int32_t count;
     uint8_t flags;
+    // rest_fails[j]: a search of nodes j … from this position or any later one finds
+    // nothing (made at the first failure, when the list allows it).
+    mutable std::vector<int32_t> rest_fails = {};
+    // rest_found[j]: the last successful search of nodes j … : from `first` its leftmost
+    // match started at `second`, so no search from first .. second starts before second.
+    mutable std::vector<std::pair<int32_t, int32_t>> rest_found = {};
+    mutable int memo_state = 0;  // 0 not yet known, 1 failures are remembered, -1 they are not
+    // The last search of each lookahead pattern: from `from`, its leftmost match starts at
+    // `found` (-1: none).
+    struct LookaheadSearch {
+        ValueHandle pattern;
+        int32_t from;
+        int32_t found;
+        bool reusable;
+    };
+    mutable std::vector<LookaheadSearch> lookaheads = {};
 
     RegexpNode node(int32_t i) const { return read_regexp_node(list, i); }
 
     int32_t search_sequence(int32_t i, int32_t from, int32_t* start) const;
+    int32_t search_sequence_once(int32_t i, int32_t from, int32_t* start) const;
+    bool rest_starts_after(int32_t j, int32_t from, int32_t limit) const;
+    bool failures_can_be_remembered() const;
     int32_t match_sequence_at(int32_t i, int32_t a, int32_t b0) const;
     int32_t find_node(int32_t i, const RegexpNode& n, int32_t from, int32_t* start, int32_t reps) const;
     int32_t match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32_t reps) const;
@@ -53,7 +90,9 @@ struct NodeList {
     int32_t extend_run_backward(const RegexpNode& n, int32_t end, int32_t floor) const;
     int32_t check_span_repetitions(const RegexpNode& n, int32_t start, int32_t end) const;
     bool check_lookaround(const RegexpNode& n, int32_t window_start, int32_t window_end, int32_t node_end) const;
+    bool lookahead_starts_at(ValueHandle pattern, int32_t p) const;
     int32_t walk_occurrences(int32_t i, const RegexpNode& n, int32_t from, int32_t limit, bool lazy) const;
+    int32_t match_optional_with_lookaround(int32_t i, const RegexpNode& n, int32_t a, int32_t b0) const;
 
     bool unit_matches(const RegexpNode& n, int32_t p) const;
     bool zero_width_holds(const RegexpNode& n, int32_t p) const;
@@ -79,6 +118,10 @@ bool takes_any(const RegexpNode& n, uint8_t flags)
 
 [[noreturn]] void raise_unknown_node() { raise_eval_error(ERR_REGEXP_UNKNOWN_NODE); }
 
+int32_t search_pattern(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
+                       int32_t* match_start, uint8_t flags);
+bool pattern_allows_memo(ValueHandle regexp);
+
 bool class_has(const RegexpNode& n, const uint8_t* pool, uint16_t u)
 {
     for (int32_t k = 0; k < n.unit_count; ++k) {
@@ -93,6 +136,7 @@ bool class_has(const RegexpNode& n, const uint8_t* pool, uint16_t u)
 
 bool NodeList::unit_matches(const RegexpNode& n, int32_t p) const
 {
+    count_match_step();
     if (p < 0 || p >= length)
         return false;
     uint16_t u = subject[p];
@@ -114,6 +158,7 @@ bool NodeList::unit_matches(const RegexpNode& n, int32_t p) const
 
 bool NodeList::zero_width_holds(const RegexpNode& n, int32_t p) const
 {
+    count_match_step();
     bool multiline = flags & OPTION_MULTILINE;
     switch (n.opcode) {
     case NODE_LINE_START: return p == 0 || (multiline && p > 0 && p <= length && subject[p - 1] == 10);
@@ -135,13 +180,14 @@ bool NodeList::backreference_text(const RegexpNode& n, int32_t* start, int32_t* 
     if (n.pool_offset >= count)
         return false;
     RegexpNode capture = node(n.pool_offset);
-    *start = capture.min_count;
-    *end = capture.max_count;
+    *start = capture_start(capture);
+    *end = capture_end(capture);
     return *end > *start && *end <= length;
 }
 
 bool NodeList::copy_at(int32_t p, int32_t cs, int32_t ce) const
 {
+    count_match_step();
     if (p < 0 || p + (ce - cs) > length)
         return false;
     for (int32_t k = cs; k < ce; ++k)
@@ -155,16 +201,8 @@ bool NodeList::copy_at(int32_t p, int32_t cs, int32_t ce) const
 int32_t NodeList::anchored_group(const RegexpNode& n, int32_t p, int32_t limit) const
 {
     int32_t s;
-    int32_t e = regexp_search(subject, limit, p, n.sub_pattern, &s, flags);
+    int32_t e = search_pattern(subject, limit, p, n.sub_pattern, &s, flags);
     return e >= 0 && s == p ? e : -1;
-}
-
-void record_capture(uint8_t* list, int32_t i, int32_t start, int32_t end)
-{
-    // Positions are kept in 16 bits; beyond that they saturate.
-    auto clip = [](int32_t v) { return static_cast<uint16_t>(v > 65535 ? 65535 : v); };
-    store_u16(list + REGEXP_NODE_BYTES * i + REGEXP_NODE_MIN_COUNT_AT, clip(start));
-    store_u16(list + REGEXP_NODE_BYTES * i + REGEXP_NODE_MAX_COUNT_AT, clip(end));
 }
 
 int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32_t reps) const
@@ -179,6 +217,7 @@ int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32
         return zero_width_holds(n, p) ? p : -1;
     switch (n.opcode) {
     case NODE_RUN:
+        count_match_step();
         if (p + n.unit_count > length)
             return -1;
         for (int32_t k = 0; k < n.unit_count; ++k)
@@ -197,10 +236,10 @@ int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32
     case NODE_CAPTURE: {
         int32_t e = anchored_group(n, p, length);
         if (e < 0) {
-            record_capture(list, i, 0, 0);
+            store_capture(list, i, 0, 0);
             return -1;
         }
-        record_capture(list, i, p, e);
+        store_capture(list, i, p, e);
         return e;
     }
     case NODE_GROUP:
@@ -251,12 +290,12 @@ int32_t NodeList::find_node(int32_t i, const RegexpNode& n, int32_t from, int32_
         return -1;
     case NODE_CAPTURE: {
         int32_t s;
-        int32_t e = regexp_search(subject, length, from, n.sub_pattern, &s, flags);
+        int32_t e = search_pattern(subject, length, from, n.sub_pattern, &s, flags);
         if (e < 0) {
-            record_capture(list, i, 0, 0);
+            store_capture(list, i, 0, 0);
             return -1;
         }
-        record_capture(list, i, s, e);
+        store_capture(list, i, s, e);
         *start = s;
         return e;
     }
@@ -266,10 +305,10 @@ int32_t NodeList::find_node(int32_t i, const RegexpNode& n, int32_t from, int32_
         if (n.opcode == NODE_BACKREFERENCE && !backreference_text(n, &cs, &ce))
             return -1;
         int32_t p = from;
-        while (p < length) {
+        while (p <= length) {
             int32_t s = -1, e = -1;
             if (n.opcode == NODE_GROUP) {
-                e = regexp_search(subject, length, p, n.sub_pattern, &s, flags);
+                e = search_pattern(subject, length, p, n.sub_pattern, &s, flags);
             } else {
                 for (int32_t q = p; q + (ce - cs) <= length; ++q)
                     if (copy_at(q, cs, ce)) {
@@ -399,13 +438,12 @@ bool NodeList::check_lookaround(const RegexpNode& n, int32_t window_start, int32
 {
     int32_t s;
     if (n.lookaround == LOOKAHEAD || n.lookaround == NEGATIVE_LOOKAHEAD) {
-        int32_t e = regexp_search(subject, length, node_end, n.sub_pattern, &s, flags);
-        bool found = e >= 0 && s == node_end;
+        bool found = lookahead_starts_at(n.sub_pattern, node_end);
         return found == (n.lookaround == LOOKAHEAD);
     }
     bool found = false;
     for (int32_t p = window_start; p < window_end;) {
-        int32_t e = regexp_search(subject, window_end, p, n.sub_pattern, &s, flags);
+        int32_t e = search_pattern(subject, window_end, p, n.sub_pattern, &s, flags);
         if (e < 0)
             break;
         if (e == window_end) {
@@ -417,31 +455,196 @@ bool NodeList::check_lookaround(const RegexpNode& n, int32_t window_start, int32
     return found == (n.lookaround == LOOKBEHIND);
 }
 
+// Whether the lookahead pattern matches from exactly p. Its leftmost match from an earlier
+// position q that starts at m also answers every p in q .. m (a match at p only when p is
+// m), so the places of a node do not each search the rest of the subject again. That holds
+// where failures may be remembered and the pattern has no lookbehind, whose window would
+// change with the position the search starts from.
+bool pattern_has_lookbehind(ValueHandle regexp)
+{
+    int32_t count = regexp_node_count(regexp);
+    bool branches = regexp_options(regexp) & OPTION_BRANCH_LIST;
+    for (int32_t k = 0; k < count; ++k) {
+        if (branches) {
+            if (pattern_has_lookbehind(regexp_branch(regexp, k)))
+                return true;
+            continue;
+        }
+        RegexpNode n = read_regexp_node(regexp_items(regexp), k);
+        if (n.lookaround == LOOKBEHIND || n.lookaround == NEGATIVE_LOOKBEHIND ||
+            (n.sub_pattern && pattern_has_lookbehind(n.sub_pattern)))
+            return true;
+    }
+    return false;
+}
+
+bool NodeList::lookahead_starts_at(ValueHandle pattern, int32_t p) const
+{
+    LookaheadSearch* kept = nullptr;
+    for (LookaheadSearch& l : lookaheads)
+        if (l.pattern == pattern)
+            kept = &l;
+    if (kept && kept->reusable && p >= kept->from && (kept->found < 0 || p <= kept->found))
+        return p == kept->found;
+    int32_t s;
+    int32_t e = search_pattern(subject, length, p, pattern, &s, flags);
+    if (!kept) {
+        bool reusable = !(flags & OPTION_STICKY) && pattern_allows_memo(pattern) && !pattern_has_lookbehind(pattern);
+        lookaheads.push_back({pattern, 0, 0, reusable});
+        kept = &lookaheads.back();
+    }
+    kept->from = p;
+    kept->found = e >= 0 ? s : -1;
+    return e >= 0 && s == p;
+}
+
 // The occurrences of the rest (nodes i + 1 …) that begin between from and limit after whole
 // repetitions of node i: the first that counts (lazy) or the last (greedy); -1 when none.
+// The rest's captures are left as the chosen occurrence recorded them: a greedy walk that
+// tried later occurrences searches the chosen one again.
 int32_t NodeList::walk_occurrences(int32_t i, const RegexpNode& n, int32_t from, int32_t limit, bool lazy) const
 {
     int32_t best = -1;
+    int32_t best_from = -1;
+    bool later_tried = false;
     for (int32_t q = from; q <= length;) {
+        count_match_step();
+        if (rest_starts_after(i + 1, q, limit))
+            break;
         int32_t rs;
         int32_t re = search_sequence(i + 1, q, &rs);
+        later_tried = true;
         if (re < 0 || rs > limit)
             break;
         if (check_span_repetitions(n, from, rs) == 1) {
             best = re;
+            best_from = q;
+            later_tried = false;
             if (lazy)
                 return best;
         }
         q = rs + 1;
     }
-    return best > 0 ? best : -1;
+    if (best <= 0)
+        return -1;
+    if (later_tried) {
+        int32_t rs;
+        search_sequence(i + 1, best_from, &rs);
+    }
+    return best;
 }
 
+// Node i has a minimum of 0 and a lookaround: its repetitions are taken from position a,
+// the most first (greedy) or the fewest first (lazy), and a count counts when the
+// lookaround holds around them (a lookahead at their end, a lookbehind before a within the
+// window from b0) and the rest matches after them. Returns the end, or -1.
+int32_t NodeList::match_optional_with_lookaround(int32_t i, const RegexpNode& n, int32_t a, int32_t b0) const
+{
+    int32_t width = 1;
+    if (n.opcode == NODE_BACKREFERENCE) {
+        int32_t cs, ce;
+        width = backreference_text(n, &cs, &ce) ? ce - cs : 0;
+    }
+    int32_t reps = width > 0 ? (extend_run(n, a, 0) - a) / width : 0;
+    bool lazy = is_lazy(n);
+    for (int32_t k = lazy ? 0 : reps; lazy ? k <= reps : k >= 0; k += lazy ? 1 : -1) {
+        int32_t p = a + k * width;
+        if (!check_lookaround(n, b0, a, p))
+            continue;
+        int32_t end = i == count - 1 ? p : match_sequence_at(i + 1, p, b0);
+        if (end >= 0)
+            return end;
+    }
+    return -1;
+}
+
+// Whether a failed search of a rest from a position means that every search of it from a
+// later position fails too. It does unless the search depends on where it starts in another
+// way: a sticky search, a backreference (its text changes with the nodes before it), a
+// negative lookbehind (its window begins at the search start), or a group or backreference
+// repeated more than once as a first node (its place search skips ahead), here or nested.
+bool node_allows_memo(const RegexpNode& n)
+{
+    if (n.lookaround == NEGATIVE_LOOKBEHIND)
+        return false;
+    if ((n.opcode == NODE_GROUP || n.opcode == NODE_BACKREFERENCE) && n.quantifier && n.min_count > 1)
+        return false;
+    return !n.sub_pattern || pattern_allows_memo(n.sub_pattern);
+}
+
+bool pattern_allows_memo(ValueHandle regexp)
+{
+    int32_t count = regexp_node_count(regexp);
+    bool branches = regexp_options(regexp) & OPTION_BRANCH_LIST;
+    for (int32_t k = 0; k < count; ++k) {
+        bool ok = branches ? pattern_allows_memo(regexp_branch(regexp, k))
+                           : node_allows_memo(read_regexp_node(regexp_items(regexp), k));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool NodeList::failures_can_be_remembered() const
+{
+    if (memo_state == 0) {
+        bool usable = !(flags & OPTION_STICKY);
+        for (int32_t i = 0; usable && i < count; ++i) {
+            RegexpNode n = node(i);
+            usable = n.opcode != NODE_BACKREFERENCE && node_allows_memo(n);
+        }
+        memo_state = usable ? 1 : -1;
+        if (usable) {
+            rest_fails.assign(static_cast<size_t>(count), INT32_MAX);
+            rest_found.assign(static_cast<size_t>(count), {INT32_MAX, INT32_MAX});
+        }
+    }
+    return memo_state > 0;
+}
+
+// A search of the rest i … that failed from a position is not made again from there or
+// later: without this a failing search tries the whole rest from every place of node i - 1.
 int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
+{
+    if (i > 0 && memo_state > 0 && from >= rest_fails[static_cast<size_t>(i)])
+        return -1;
+    int32_t end = search_sequence_once(i, from, start);
+    if (i > 0 && failures_can_be_remembered()) {
+        if (end < 0 && from < rest_fails[static_cast<size_t>(i)])
+            rest_fails[static_cast<size_t>(i)] = from;
+        if (end >= 0)
+            rest_found[static_cast<size_t>(i)] = {from, *start};
+    }
+    return end;
+}
+
+// Whether it is known that no match of nodes j … searched from `from` starts at or before
+// limit, so that the search need not be made.
+bool NodeList::rest_starts_after(int32_t j, int32_t from, int32_t limit) const
+{
+    if (memo_state <= 0 || j >= count)
+        return false;
+    if (from >= rest_fails[static_cast<size_t>(j)])
+        return true;
+    const std::pair<int32_t, int32_t>& found = rest_found[static_cast<size_t>(j)];
+    return from >= found.first && from <= found.second && limit < found.second;
+}
+
+int32_t NodeList::search_sequence_once(int32_t i, int32_t from, int32_t* start) const
 {
     MatchDepth depth;
     RegexpNode n = node(i);
     bool last = i == count - 1;
+    if (n.quantifier && n.min_count == 0 && n.lookaround) {
+        for (int32_t a = from; a <= length; ++a) {
+            int32_t end = match_optional_with_lookaround(i, n, a, from);
+            if (end >= 0) {
+                *start = a;
+                return end;
+            }
+        }
+        return -1;
+    }
     if (n.quantifier && n.min_count == 0) {
         if (last) {
             *start = from;
@@ -454,10 +657,12 @@ int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
         *start = extend_run_backward(n, rs, from);
         return re;
     }
+    // The end of the subject is a place too: zero-width nodes and groups can match there.
     int32_t reps = n.quantifier ? n.min_count : 1;
-    if (from >= length)
+    if (from > length)
         return -1;
     for (int32_t f = from;;) {
+        count_match_step();
         int32_t s;
         int32_t h = find_node(i, n, f, &s, reps);
         if (h < 0)
@@ -471,7 +676,7 @@ int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
             if (n.quantifier & (QUANT_RANGE | QUANT_OPEN)) {
                 int32_t o = extend_run(n, h, reps);
                 end = -1;
-                if (!is_lazy(n)) {
+                if (!is_lazy(n) && !rest_starts_after(i + 1, o, o)) {
                     int32_t rs;
                     int32_t re = search_sequence(i + 1, o, &rs);
                     if (re >= 0 && rs == o)
@@ -488,7 +693,7 @@ int32_t NodeList::search_sequence(int32_t i, int32_t from, int32_t* start) const
             }
         }
         f = s + 1;
-        if (f >= length)
+        if (f > length)
             return -1;
     }
 }
@@ -498,11 +703,13 @@ int32_t NodeList::match_sequence_at(int32_t i, int32_t a, int32_t b0) const
     MatchDepth depth;
     RegexpNode n = node(i);
     bool last = i == count - 1;
+    if (n.quantifier && n.min_count == 0 && n.lookaround)
+        return match_optional_with_lookaround(i, n, a, b0);
     if (n.quantifier && n.min_count == 0) {
         if (last)
             return is_lazy(n) ? a : extend_run(n, a, 0);
         int32_t e = extend_run(n, a, 0);
-        if (!is_lazy(n)) {
+        if (!is_lazy(n) && !rest_starts_after(i + 1, e, e)) {
             int32_t rs;
             int32_t re = search_sequence(i + 1, e, &rs);
             if (re >= 0 && rs == e)
@@ -538,18 +745,23 @@ bool match_class_escape(uint8_t bits, uint16_t u)
            ((bits & CLASS_SPACE) && is_blank_unit(u)) || ((bits & CLASS_NOT_SPACE) && !is_blank_unit(u));
 }
 
-int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
-                      int32_t* match_start, uint8_t flags)
+namespace {
+
+// The search of a pattern from start, which may be the end of the subject (nested searches
+// of groups and lookarounds reach it). A pattern with no nodes is an empty alternative and
+// matches the empty text at start.
+int32_t search_pattern(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
+                       int32_t* match_start, uint8_t flags)
 {
     MatchDepth depth;
     int32_t count = regexp_node_count(regexp);
-    if (count == 0 || start < 0 || start >= length)
+    if (start < 0 || start > length)
         return -1;
     if (regexp_options(regexp) & OPTION_BRANCH_LIST) {
         int32_t best_end = -1;
         for (int32_t b = 0; b < count; ++b) {
             int32_t s;
-            int32_t e = regexp_search(subject, length, start, regexp_branch(regexp, b), &s, flags);
+            int32_t e = search_pattern(subject, length, start, regexp_branch(regexp, b), &s, flags);
             if (e >= 0 && (best_end < 0 || s < *match_start)) {
                 best_end = e;
                 *match_start = s;
@@ -557,10 +769,25 @@ int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, Va
         }
         return best_end;
     }
+    if (count == 0) {
+        *match_start = start;
+        return start;
+    }
     NodeList nodes{subject, length, regexp_items(regexp), regexp_pool(regexp), count, flags};
     if (flags & OPTION_STICKY) {
         *match_start = start;
         return nodes.match_sequence_at(0, start, start);
     }
     return nodes.search_sequence(0, start, match_start);
+}
+
+}  // namespace
+
+int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
+                      int32_t* match_start, uint8_t flags)
+{
+    if (regexp_node_count(regexp) == 0 || start < 0 || start >= length)
+        return -1;
+    match_steps_left = BASE_MATCH_STEPS + MATCH_STEPS_PER_UNIT * static_cast<int64_t>(length);
+    return search_pattern(subject, length, start, regexp, match_start, flags);
 }

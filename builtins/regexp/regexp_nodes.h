@@ -109,3 +109,17 @@ inline void write_regexp_node(uint8_t* list, int32_t i, const RegexpNode& node)
     store_u16(p + 16, node.pool_offset);
     store_u16(p + 18, node.unit_count);
 }
+
+// The positions a search records in a NODE_CAPTURE: the low 16 bits of its start and end in
+// min_count and max_count, the high 16 bits in pool_offset and unit_count (which a capture
+// node does not otherwise use, 0 from the compiler), so that any subject length is kept.
+inline int32_t capture_start(const RegexpNode& node) { return node.min_count | (int32_t{node.pool_offset} << 16); }
+inline int32_t capture_end(const RegexpNode& node) { return node.max_count | (int32_t{node.unit_count} << 16); }
+inline void store_capture(uint8_t* list, int32_t i, int32_t start, int32_t end)
+{
+    uint8_t* p = list + REGEXP_NODE_BYTES * i;
+    store_u16(p + 12, static_cast<uint16_t>(start));
+    store_u16(p + 14, static_cast<uint16_t>(end));
+    store_u16(p + 16, static_cast<uint16_t>(start >> 16));
+    store_u16(p + 18, static_cast<uint16_t>(end >> 16));
+}

@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 #include <iterator>
-#include <vector>
 
 #include "builtins/regexp/match_result.h"
 #include "builtins/regexp/regexp_compiler.h"
 #include "builtins/regexp/regexp_matcher.h"
 #include "builtins/regexp/regexp_nodes.h"
 #include "builtins/regexp/regexp_source.h"
+#include "builtins/regexp/subject_units.h"
 #include "builtins/utf16_text.h"
 #include "engine/values/buffer_sizes.h"
 #include "engine/values/cell_layouts.h"
@@ -81,52 +81,14 @@ const BuiltinMethodTable REGEXP_PROPERTIES = {
 
 namespace {
 
-// A String's text as UTF-16 units with a 0 unit before and after them: units() is the
-// first unit, units()[-1] and units()[count] are 0. Small texts stay in the frame.
-class UnitBuffer {
-public:
-    explicit UnitBuffer(ValueHandle string)
-    {
-        int32_t bytes = string_length(string);
-        uint16_t* area = local_;
-        if (bytes + 6 >= LOCAL_UNITS) {
-            heap_.resize(static_cast<size_t>(bytes) + 8);
-            area = heap_.data();
-        }
-        area[0] = 0;
-        count_ = bytes == 0 ? 0 : MultiToWide(string_text(string), bytes, area + 1, bytes);
-        area[count_ + 1] = 0;
-        units_ = area + 1;
-    }
-    UnitBuffer(const UnitBuffer&) = delete;
-    UnitBuffer& operator=(const UnitBuffer&) = delete;
-    uint16_t* units() { return units_; }
-    int32_t count() const { return count_; }
-
-private:
-    static constexpr int32_t LOCAL_UNITS = buffer_size(1024, 16);
-    uint16_t local_[LOCAL_UNITS];
-    std::vector<uint16_t> heap_;
-    uint16_t* units_;
-    int32_t count_;
-};
-
 uint8_t* last_index_field(ValueHandle regexp) { return regexp_record(regexp) + REGEXP_LAST_INDEX_AT; }
 
 // One search of exec or test. Returns the match end and sets *start, or -1; sets lastIndex
-// by the rules of options g and y. units is the unfolded subject, kept for the texts.
-int32_t search_subject(ValueHandle regexp, UnitBuffer& subject, std::vector<uint16_t>& unfolded,
-                       int32_t* start)
+// to 0 after a failed search (the rules of options g and y).
+int32_t search_subject(ValueHandle regexp, const SubjectUnits& subject, int32_t* start)
 {
     const uint8_t options = regexp_options(regexp);
     const int32_t count = subject.count();
-    uint16_t* units = subject.units();
-    if (options & OPTION_IGNORE_CASE) {
-        unfolded.assign(units - 1, units + count + 1);
-        for (int32_t i = 0; i < count; i++)
-            if (units[i] >= 'a' && units[i] <= 'z')
-                units[i] = static_cast<uint16_t>(units[i] - 'a' + 'A');
-    }
     // A negative lastIndex counts as 0; one past the subject finds nothing.
     int32_t from = 0;
     if (options & (OPTION_GLOBAL | OPTION_STICKY)) {
@@ -136,7 +98,7 @@ int32_t search_subject(ValueHandle regexp, UnitBuffer& subject, std::vector<uint
     }
     int32_t end = -1;
     if (count > 0 && from <= count)
-        end = regexp_search(units, count, from, regexp, start, options);
+        end = regexp_search(subject.searched(), count, from, regexp, start, options);
     if (end < 0)
         store_i32(last_index_field(regexp), 0);
     return end;
@@ -153,15 +115,13 @@ ValueHandle regexp_exec(const MethodCall& call)
     ValueHandle subject = call.args[0];
     if (value_type(subject) != TYPE_STRING)
         raise_eval_error(ERR_EXEC_NOT_STRING);
-    UnitBuffer units(subject);
-    std::vector<uint16_t> unfolded;
+    SubjectUnits units(subject, regexp_options(call.receiver) & OPTION_IGNORE_CASE);
     int32_t start = 0;
-    int32_t end = search_subject(call.receiver, units, unfolded, &start);
+    int32_t end = search_subject(call.receiver, units, &start);
     if (end < 0)
         return VALUE_NULL;
     set_last_index_after_match(call.receiver, end);
-    const uint16_t* texts = unfolded.empty() ? units.units() : unfolded.data() + 1;
-    return make_match_result(end, start, texts, call.receiver, subject);
+    return make_match_result(end, start, units.unfolded(), call.receiver, subject);
 }
 
 // An empty match counts as no match.
@@ -170,10 +130,9 @@ ValueHandle regexp_test(const MethodCall& call)
     ValueHandle subject = call.args[0];
     if (value_type(subject) != TYPE_STRING)
         raise_eval_error(ERR_TEST_NOT_STRING);
-    UnitBuffer units(subject);
-    std::vector<uint16_t> unfolded;
+    SubjectUnits units(subject, regexp_options(call.receiver) & OPTION_IGNORE_CASE);
     int32_t start = 0;
-    int32_t end = search_subject(call.receiver, units, unfolded, &start);
+    int32_t end = search_subject(call.receiver, units, &start);
     if (end <= start) {
         store_i32(last_index_field(call.receiver), 0);
         return VALUE_FALSE;
@@ -257,6 +216,6 @@ ValueHandle regexp_construct(uint8_t* operation)
             raise_eval_error(ERR_REGEXP_FLAGS_NOT_STRING);
         options = parse_regexp_options(string_text(letters.value));
     }
-    UnitBuffer units(pattern.value);
-    return regexp_compile(units.units(), units.count(), options);
+    SubjectUnits units(string_text(pattern.value), string_length(pattern.value), false);
+    return regexp_compile(units.searched(), units.count(), options);
 }

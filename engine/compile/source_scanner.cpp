@@ -52,17 +52,20 @@ char* find_unquoted_char(const char* text, char c)
         const char* found = std::strchr(q, c);
         if (!found)
             return nullptr;
-        if (found > text && found[-1] == '\\') {
-            q = found + 1;  // a single backslash escapes; pairs are not counted
+        QuoteState state = is_inside_string(q, found);
+        if (state.inside) {
+            // Inside a literal the quotes decide, so a backslash pair there escapes nothing.
+            const char* close = find_closing_quote(found + 1, state.quote, found);
+            if (!close)
+                return nullptr;
+            q = close + 1;
             continue;
         }
-        QuoteState state = is_inside_string(q, found);
-        if (!state.inside)
-            return const_cast<char*>(found);
-        const char* close = find_closing_quote(found + 1, state.quote, found);
-        if (!close)
-            return nullptr;
-        q = close + 1;
+        if (found > text && found[-1] == '\\') {
+            q = found + 1;  // outside literals a single backslash escapes; pairs are not counted
+            continue;
+        }
+        return const_cast<char*>(found);
     }
 }
 

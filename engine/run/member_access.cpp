@@ -349,7 +349,8 @@ ValueHandle member_operator(uint8_t* op)
         clear_value_ptr();
         MethodCall call{container, value_address(container), nullptr, 0, id};
         container_owner.take();
-        return REGEXP_PROPERTY_TABLE->handlers[column](call);
+        // A temporary RegExp goes once its property is read, and with it the lastIndex place.
+        return finish_read(container, REGEXP_PROPERTY_TABLE->handlers[column](call));
     }
     raise_eval_error(ERR_BAD_MEMBER);
 }

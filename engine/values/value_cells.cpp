@@ -344,9 +344,12 @@ void free_containers(ValueHandle root)
 void free_value(int type, ValueHandle handle)
 {
     switch (type) {
+    case TYPE_REGEXP:
+        release_regexp_parts(handle);
+        free_storage(handle & 0xFFFFFF);
+        return;
     case TYPE_SQL:
     case TYPE_ERROR:
-    case TYPE_REGEXP:
         free_storage(handle & 0xFFFFFF);
         return;
     case TYPE_INTEGER:

@@ -81,6 +81,9 @@ void drop_ref_keep(ValueHandle handle);
 // Frees a value whatever its count, with what only it holds. Nested containers are freed
 // without recursion, so any depth is safe.
 void free_value(int type, ValueHandle handle);
+// Gives back the storage that a RegExp record owns besides itself: its node list or branch
+// list and every pattern nested in them. Defined by the regular-expression code.
+void release_regexp_parts(ValueHandle regexp);
 
 // The reference-count operations run for every value every handler touches: inline.
 inline ValueHandle add_ref(ValueHandle handle)

@@ -8,6 +8,7 @@
 #include "engine/run/evaluator.h"
 #include "engine/values/global_variables.h"
 #include "engine/run/scopes.h"
+#include "engine/values/storage_areas.h"
 #include "tests/unit/compiler_fixture.h"
 
 class ScriptTest : public CompilerTest {
@@ -59,5 +60,23 @@ inline int32_t live_cells()
         for (int32_t s = 0; s < used; s++)
             n += block[16 * s] != FREE_CELL_BYTE;
     }
+    return n;
+}
+
+// Run-phase storage records in use: the bumped slots of every size class that are not marked
+// freed, and the live blocks of area 15.
+inline int32_t storage_in_use()
+{
+    int32_t n = 0;
+    for (int k = 1; k <= SIZE_CLASS_COUNT; k++) {
+        const SizeClassTable& table = size_classes[k];
+        for (int32_t b = 0; table.blocks && b <= table.current; b++) {
+            int32_t bumped = reinterpret_cast<const SlotBlockHeader*>(table.blocks[b])->bumped;
+            for (int32_t s = 0; s < bumped; s++)
+                n += !((table.freed_bits[b][s >> 6] >> (s & 63)) & 1);
+        }
+    }
+    for (int32_t i = 0; i < area15.next_unused; i++)
+        n += area15.blocks[i] != nullptr;
     return n;
 }

@@ -58,6 +58,12 @@ TEST_F(SourceScanner, SearchesPassOverLiterals)
     EXPECT_EQ(find_closing_bracket(quoted, ')', '('), quoted + 4);
     EXPECT_EQ(find_closing_bracket("(a", ')', '('), nullptr);
 
+    // A backslash pair inside a literal escapes nothing after it.
+    const char* pair = "\"a\\\\)\")";
+    EXPECT_EQ(find_closing_bracket(pair, ')', '('), pair + 6);
+    const char* brace = "'\\\\}' }";
+    EXPECT_EQ(find_closing_bracket(brace, '}', '{'), brace + 6);
+
     const char* text = "x 'a\\'b' y";
     QuoteState inside = is_inside_string(text, text + 6);
     EXPECT_TRUE(inside.inside);

@@ -1,5 +1,5 @@
-// Method names are found as substrings of the padded name text; the pattern methods are not
-// in the program yet and raise the String kind's name error.
+// Method names are found as substrings of the padded name text: "match" and "matchAll" select
+// str_match and str_matchAll, "toString" is no String method.
 function main() {
   check([
     "'ab'.at('c')", "'ab'.Of('b')", "'ab'.UpperCase()", "'ab'.toString()", "'ab'.nosuch()",

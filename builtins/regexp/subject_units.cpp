@@ -1,0 +1,88 @@
+// Subjects for the matcher: a text converted to UTF-16 units, folded under option i, with
+// the last String's conversion kept for the next search of the same bytes.
+#include "builtins/regexp/subject_units.h"
+
+#include <cstring>
+
+#include "builtins/utf16_text.h"
+#include "engine/values/cell_layouts.h"
+
+namespace {
+
+// Units of text with a 0 unit on each side; returns the count.
+int32_t convert(const char* text, int32_t bytes, std::vector<uint16_t>& units)
+{
+    units.assign(static_cast<size_t>(bytes) + 3, 0);
+    int32_t count = bytes == 0 ? 0 : MultiToWide(text, bytes, units.data() + 1, bytes);
+    units[static_cast<size_t>(count) + 1] = 0;
+    return count;
+}
+
+void fold(const std::vector<uint16_t>& plain, int32_t count, std::vector<uint16_t>& folded)
+{
+    folded.assign(plain.begin(), plain.begin() + count + 2);
+    for (uint16_t& u : folded)
+        if (u >= 'a' && u <= 'z')
+            u = static_cast<uint16_t>(u - 'a' + 'A');
+}
+
+// The last String converted: a copy of its bytes, its units, and their folded copy once
+// one was asked for. The bytes, not the String's handle, say whether it can be reused,
+// since a handle is reused by a later String once the earlier one is freed.
+struct KeptConversion {
+    std::vector<char> bytes;
+    std::vector<uint16_t> plain;
+    std::vector<uint16_t> folded;
+    int32_t count = 0;
+    bool valid = false;
+    bool has_folded = false;
+};
+KeptConversion kept;
+
+bool kept_holds(const char* text, int32_t bytes)
+{
+    return kept.valid && static_cast<int32_t>(kept.bytes.size()) == bytes &&
+           (bytes == 0 || std::memcmp(kept.bytes.data(), text, static_cast<size_t>(bytes)) == 0);
+}
+
+}  // namespace
+
+SubjectUnits::SubjectUnits(ValueHandle string, bool folding)
+{
+    const char* text = string_text(string);
+    int32_t bytes = string_length(string);
+    if (!kept_holds(text, bytes)) {
+        kept.valid = false;  // a conversion that raises leaves nothing kept
+        kept.count = convert(text, bytes, kept.plain);
+        kept.bytes.assign(text, text + bytes);
+        kept.has_folded = false;
+        kept.valid = true;
+    }
+    if (folding && !kept.has_folded) {
+        fold(kept.plain, kept.count, kept.folded);
+        kept.has_folded = true;
+    }
+    count_ = kept.count;
+    unfolded_ = kept.plain.data() + 1;
+    searched_ = folding ? kept.folded.data() + 1 : unfolded_;
+}
+
+SubjectUnits::SubjectUnits(const char* text, int32_t bytes, bool folding)
+{
+    count_ = convert(text, bytes, plain_);
+    if (folding)
+        fold(plain_, count_, folded_);
+    unfolded_ = plain_.data() + 1;
+    searched_ = folding ? folded_.data() + 1 : unfolded_;
+}
+
+int32_t units_to_utf8(const uint16_t* units, int32_t start, int32_t end, std::vector<char>& text)
+{
+    if (end <= start) {
+        text.assign(1, 0);
+        return 0;
+    }
+    int32_t size = 3 * (end - start) + 1;
+    text.resize(static_cast<size_t>(size) + 3);
+    return convert_utf16_to_utf8(units + start, end - start, text.data(), size);
+}

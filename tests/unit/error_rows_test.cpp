@@ -150,7 +150,7 @@ TEST_F(ErrorRowRaise, EveryRowRaisesItsCodeAndText)
             ErrorFields fields = error_fields(jump.value);
             EXPECT_EQ(std::string(fields.code, fields.code_length), code);
             EXPECT_EQ(raised_message(jump), head + samples.text);
-            EXPECT_EQ(std::string(journal_buffer, journal_used), head + samples.text + "\n");
+            EXPECT_EQ(journal_text(), head + samples.text + "\n");
         }
     }
     parse_line = 0;

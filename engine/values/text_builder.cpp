@@ -1,6 +1,7 @@
 // The growable text buffer: growth onto the heap, replacement and appends.
 #include "engine/values/text_builder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,7 +37,12 @@ TextBuilder::~TextBuilder()
 
 void grow_text_builder(TextBuilder& builder, int64_t n, int64_t growth)
 {
-    int64_t capacity = static_cast<int64_t>(builder.capacity) + n + growth;
+    // Half the old capacity at least, so that a text built by many appends is copied a
+    // bounded number of times; near the size limit only what was asked for.
+    int64_t extra = std::max(growth, static_cast<int64_t>(builder.capacity) / 2);
+    int64_t capacity = static_cast<int64_t>(builder.capacity) + n + extra;
+    if (capacity > INT32_MAX)
+        capacity = static_cast<int64_t>(builder.capacity) + n + growth;
     char* block = alloc_text(capacity);  // may raise: the builder still owns its old text
     if (builder.capacity > 0)
         std::memcpy(block, builder.text, static_cast<size_t>(builder.capacity));

@@ -25,7 +25,8 @@ struct TextBuilder {
 
 // Makes room for n more bytes after the used ones, with two to spare (a NUL among them):
 // nothing happens while used + 2 + n < capacity; otherwise the text moves to a heap block of
-// capacity + n + growth bytes, its old capacity bytes copied. Raises 1400 when the heap
+// capacity + n + growth bytes (growth at least half the old capacity, short of the size
+// limit), its old capacity bytes copied. Raises 1400 when the heap
 // refuses or the capacity would pass 2^31 - 1, leaving the builder as it was.
 void grow_text_builder(TextBuilder& builder, int64_t n, int64_t growth);
 inline void text_builder_reserve(TextBuilder& builder, int64_t n, int64_t growth = TEXT_BUILDER_GROWTH)

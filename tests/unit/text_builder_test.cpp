@@ -1,5 +1,6 @@
 // TextBuilder: growth from a caller's buffer to the heap, the replacement that drops the
 // contents, and no loss or leak when a raise comes while text is being collected.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -33,12 +34,16 @@ TEST_F(TextBuilderTest, GrowsOntoTheHeapKeepingItsText)
     text_builder_append(text, "cd", 2);  // 12 + 2 + 2 reaches 16
     EXPECT_NE(text.text, buffer);
     EXPECT_EQ(text.owned, 1);
-    const int32_t growth = buffer_size(16384, 16);  // what the small-buffers build grows by
-    EXPECT_EQ(text.capacity, 16 + 2 + growth);
+    // A builder grows by its growth step (smaller in the small-buffers build), or by half its
+    // capacity when that is more.
+    const int32_t growth = buffer_size(16384, 16);
+    auto grown = [&](int32_t capacity, int32_t n) { return capacity + n + std::max(growth, capacity / 2); };
+    EXPECT_EQ(text.capacity, grown(16, 2));
     EXPECT_STREQ(text.text, "0123456789abcd");
     std::string big(40000, 'z');
+    int32_t before = text.capacity;
     text_builder_append(text, big.data(), static_cast<int32_t>(big.size()));
-    EXPECT_EQ(text.capacity, 16 + 2 + growth + 40000 + growth);
+    EXPECT_EQ(text.capacity, grown(before, 40000));
     EXPECT_EQ(std::string(text.text, text.used), "0123456789abcd" + big);
     EXPECT_EQ(text.text[text.used], 0);
 }

@@ -163,7 +163,13 @@ TEST_F(ValueText, AppendGrowsKeepingTextAndLeavesSlack)
     std::string text(40, 'y');
     append_value_text(make_string(text.data(), 40), buffer, 0);  // 10 + 40 + 24 exceeds 64
     EXPECT_TRUE(buffer.owned);
-    EXPECT_EQ(buffer.capacity, 64 + 40 + buffer_size(3096, 32));
+    // The normal build grows by value text's own step; the small-buffers build's tiny step
+    // gives way to the builder's half-capacity rule, so only its reach is checked there.
+    constexpr int32_t step = buffer_size(3096, 32);
+    if (step == 3096)
+        EXPECT_EQ(buffer.capacity, 64 + 40 + step);
+    else
+        EXPECT_GE(buffer.capacity, 64 + 40 + step);
     EXPECT_EQ(std::string(buffer.text), "0123456789" + text);
     std::string expected = "0123456789" + text;
     for (int i = 0; i < 2000; i++) {

@@ -10,7 +10,7 @@ set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 runs=200
-scriptrun="$here/../build/scriptrun"
+scriptrun="$here/../build/release/scriptrun"
 while getopts "n:s:h" opt; do
     case $opt in
     n) runs=$OPTARG ;;

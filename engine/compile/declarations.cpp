@@ -12,6 +12,7 @@
 #include "engine/values/errors.h"
 #include "engine/values/global_variables.h"
 #include "engine/values/name_table.h"
+#include "engine/values/owned_array.h"
 #include "engine/compile/precedence.h"
 #include "engine/values/opcodes.h"
 #include "engine/values/snippet.h"
@@ -45,15 +46,8 @@ void append_name(NameList& list, uint32_t name)
 {
     if (list.last + 1 >= list.capacity) {
         int32_t capacity = list.capacity + 1 + NAME_LIST_STEP;
-        auto* ids = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * static_cast<size_t>(capacity)));
-        if (!ids)
-            raise_eval_error(ERR_NO_MEMORY);
-        std::memcpy(ids, list.ids, sizeof(uint32_t) * static_cast<size_t>(list.last + 1));
-        if (list.owned)
-            std::free(list.ids);
-        list.ids = ids;
+        move_owned_array(list.ids, list.last + 1, capacity, list.owned);
         list.capacity = capacity;
-        list.owned = true;
     }
     list.ids[++list.last] = name;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
+#include "engine/values/owned_array.h"
 
 namespace {
 constexpr int32_t LOCALS_STEP = buffer_size(512, 4);
@@ -27,15 +28,8 @@ void reserve_locals(int32_t n)
     int64_t capacity = static_cast<int64_t>(locals.capacity) + locals.top + n + LOCALS_STEP;
     if (capacity > 0x7FFFFFF)
         raise_eval_error(ERR_NO_MEMORY);
-    auto* slots = static_cast<VarSlot*>(std::malloc(static_cast<size_t>(capacity) * sizeof(VarSlot)));
-    if (!slots)
-        raise_eval_error(ERR_NO_MEMORY);
-    std::memcpy(slots, locals.slots, static_cast<size_t>(locals.top + 1) * sizeof(VarSlot));
-    if (locals.owned)
-        std::free(locals.slots);
-    locals.slots = slots;
+    move_owned_array(locals.slots, locals.top + 1, capacity, locals.owned);
     locals.capacity = static_cast<int32_t>(capacity);
-    locals.owned = true;
 }
 
 void pop_locals_to(int32_t first)

@@ -7,6 +7,7 @@
 
 #include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
+#include "engine/values/owned_array.h"
 
 namespace {
 constexpr int CONTROL_STEP = buffer_size(256, 4);
@@ -20,15 +21,8 @@ int32_t push_control_frame(uint8_t kind)
     int32_t d = control_stack.depth;
     if (d == control_stack.capacity) {
         int32_t capacity = control_stack.capacity + CONTROL_STEP;
-        auto* frames = static_cast<ControlFrame*>(std::malloc(capacity * sizeof(ControlFrame)));
-        if (!frames)
-            raise_eval_error(ERR_NO_MEMORY);
-        std::memcpy(frames, control_stack.frames, d * sizeof(ControlFrame));
-        if (control_stack.owned)
-            std::free(control_stack.frames);
-        control_stack.frames = frames;
+        move_owned_array(control_stack.frames, d, capacity, control_stack.owned);
         control_stack.capacity = capacity;
-        control_stack.owned = true;
     }
     control_stack.frames[d].kind = kind;
     control_stack.depth = d + 1;

@@ -7,6 +7,7 @@
 
 #include "engine/values/buffer_sizes.h"
 #include "engine/values/errors.h"
+#include "engine/values/owned_array.h"
 
 namespace {
 constexpr int32_t GLOBALS_STEP = buffer_size(512, 4);
@@ -37,15 +38,8 @@ int32_t append_global(uint32_t name, ValueHandle value)
 {
     if (globals.last + 1 >= globals.capacity) {
         int32_t capacity = globals.capacity + GLOBALS_STEP;
-        auto* slots = static_cast<VarSlot*>(std::malloc(sizeof(VarSlot) * static_cast<size_t>(capacity)));
-        if (!slots)
-            raise_eval_error(ERR_NO_MEMORY);
-        std::memcpy(slots, globals.slots, sizeof(VarSlot) * static_cast<size_t>(globals.last + 1));
-        if (globals.owned)
-            std::free(globals.slots);
-        globals.slots = slots;
+        move_owned_array(globals.slots, globals.last + 1, capacity, globals.owned);
         globals.capacity = capacity;
-        globals.owned = true;
     }
     globals.last++;
     globals.slots[globals.last] = {name, add_ref(value)};

@@ -30,6 +30,8 @@ protected:
         exception_pending = 0;
         running_module = 0;
         running_position = 0;
+        parse_line = 0;  // the line an earlier test's compile left would show in error positions
+        loading_module = 0;
         arm_host_catch_point();
     }
     void TearDown() override

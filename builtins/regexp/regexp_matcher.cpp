@@ -28,6 +28,7 @@ int match_depth = 0;
 constexpr int64_t BASE_MATCH_STEPS = 20000000;
 constexpr int64_t MATCH_STEPS_PER_UNIT = 20;
 int64_t match_steps_left = 0;
+int64_t match_step_budget = 0;
 
 void count_match_step()
 {
@@ -788,6 +789,9 @@ int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, Va
 {
     if (regexp_node_count(regexp) == 0 || start < 0 || start >= length)
         return -1;
-    match_steps_left = BASE_MATCH_STEPS + MATCH_STEPS_PER_UNIT * static_cast<int64_t>(length);
+    match_step_budget = BASE_MATCH_STEPS + MATCH_STEPS_PER_UNIT * static_cast<int64_t>(length);
+    match_steps_left = match_step_budget;
     return search_pattern(subject, length, start, regexp, match_start, flags);
 }
+
+int64_t regexp_search_steps() { return match_step_budget - match_steps_left; }

@@ -36,6 +36,15 @@ void count_match_step()
         raise_eval_error(ERR_REGEXP_TOO_MANY_STEPS);
 }
 
+// The steps of a scan that changes nothing but the count, counted when it ends: the search
+// raises as it would have when the budget ran out part way through.
+void count_match_steps(int64_t steps)
+{
+    match_steps_left -= steps;
+    if (match_steps_left < 0)
+        raise_eval_error(ERR_REGEXP_TOO_MANY_STEPS);
+}
+
 struct MatchDepth {
     MatchDepth()
     {
@@ -96,6 +105,7 @@ struct NodeList {
     int32_t match_optional_with_lookaround(int32_t i, const RegexpNode& n, int32_t a, int32_t b0) const;
 
     bool unit_matches(const RegexpNode& n, int32_t p) const;
+    bool run_at(const RegexpNode& n, int32_t p) const;
     bool zero_width_holds(const RegexpNode& n, int32_t p) const;
     bool backreference_text(const RegexpNode& n, int32_t* start, int32_t* end) const;
     bool copy_at(int32_t p, int32_t cs, int32_t ce) const;
@@ -155,6 +165,15 @@ bool NodeList::unit_matches(const RegexpNode& n, int32_t p) const
     case NODE_ANY_UNIT: return true;
     default: raise_unknown_node();
     }
+}
+
+// Whether the units of a run stand at p (which leaves room for them); counts no step.
+bool NodeList::run_at(const RegexpNode& n, int32_t p) const
+{
+    for (int32_t k = 0; k < n.unit_count; ++k)
+        if (subject[p + k] != pool_unit(pool, n.pool_offset + k))
+            return false;
+    return true;
 }
 
 bool NodeList::zero_width_holds(const RegexpNode& n, int32_t p) const
@@ -219,11 +238,8 @@ int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32
     switch (n.opcode) {
     case NODE_RUN:
         count_match_step();
-        if (p + n.unit_count > length)
+        if (p + n.unit_count > length || !run_at(n, p))
             return -1;
-        for (int32_t k = 0; k < n.unit_count; ++k)
-            if (subject[p + k] != pool_unit(pool, n.pool_offset + k))
-                return -1;
         return p + n.unit_count;
     case NODE_BACKREFERENCE: {
         int32_t cs, ce;
@@ -272,6 +288,18 @@ int32_t NodeList::find_node(int32_t i, const RegexpNode& n, int32_t from, int32_
     if (is_zero_width(n.opcode)) {
         bool boundary = n.opcode == NODE_BOUNDARY || n.opcode == NODE_NOT_BOUNDARY;
         int32_t last = boundary ? length - 1 : length;
+        bool line_anchor = n.opcode == NODE_LINE_START || n.opcode == NODE_LINE_END;
+        if (line_anchor && !(flags & OPTION_MULTILINE)) {
+            // Without option m, ^ holds at 0 alone and $ at the end alone: the places up to
+            // the one that holds (or all of them) are the steps the scan below would count.
+            int32_t place = n.opcode == NODE_LINE_START ? 0 : length;
+            bool found = from <= place;
+            count_match_steps(found ? place - from + 1 : (from <= last ? last - from + 1 : 0));
+            if (!found)
+                return -1;
+            *start = place;
+            return place;
+        }
         for (int32_t p = from; p <= last; ++p) {
             if (zero_width_holds(n, p)) {
                 *start = p;
@@ -281,14 +309,24 @@ int32_t NodeList::find_node(int32_t i, const RegexpNode& n, int32_t from, int32_
         return -1;
     }
     switch (n.opcode) {
-    case NODE_RUN:
+    case NODE_RUN: {
+        // Each place tried is the one step that match_node_at counts for it.
+        int64_t tried = 0;
+        int32_t found = -1;
+        uint16_t first = n.unit_count > 0 ? pool_unit(pool, n.pool_offset) : 0;
         for (int32_t p = from; p + n.unit_count <= length; ++p) {
-            if (match_node_at(i, n, p, 1) >= 0) {
-                *start = p;
-                return p + n.unit_count;
+            ++tried;
+            if ((n.unit_count == 0 || subject[p] == first) && run_at(n, p)) {
+                found = p;
+                break;
             }
         }
-        return -1;
+        count_match_steps(tried);
+        if (found < 0)
+            return -1;
+        *start = found;
+        return found + n.unit_count;
+    }
     case NODE_CAPTURE: {
         int32_t s;
         int32_t e = search_pattern(subject, length, from, n.sub_pattern, &s, flags);

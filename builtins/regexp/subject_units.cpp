@@ -9,11 +9,26 @@
 
 namespace {
 
-// Units of text with a 0 unit on each side; returns the count.
+// Whether a byte or unit is 1 .. 127: ASCII other than 0, which is its own unit and byte.
+template <class T>
+bool is_plain_ascii(T c)
+{
+    return static_cast<uint32_t>(c) - 1 < 0x7F;
+}
+
+// Units of text with a 0 unit on each side; returns the count. A text of plain ASCII bytes
+// is copied unit by unit, as MultiToWide converts each of them.
 int32_t convert(const char* text, int32_t bytes, std::vector<uint16_t>& units)
 {
     units.assign(static_cast<size_t>(bytes) + 3, 0);
-    int32_t count = bytes == 0 ? 0 : MultiToWide(text, bytes, units.data() + 1, bytes);
+    const auto* b = reinterpret_cast<const uint8_t*>(text);
+    uint16_t* out = units.data() + 1;
+    int32_t i = 0;
+    while (i < bytes && is_plain_ascii(b[i])) {
+        out[i] = b[i];
+        i++;
+    }
+    int32_t count = i == bytes ? bytes : MultiToWide(text, bytes, out, bytes);
     units[static_cast<size_t>(count) + 1] = 0;
     return count;
 }
@@ -84,5 +99,16 @@ int32_t units_to_utf8(const uint16_t* units, int32_t start, int32_t end, std::ve
     }
     int32_t size = 3 * (end - start) + 1;
     text.resize(static_cast<size_t>(size) + 3);
-    return convert_utf16_to_utf8(units + start, end - start, text.data(), size);
+    // Plain ASCII units are their own bytes; the conversion goes on from the first other one.
+    char* out = text.data();
+    int32_t i = 0;
+    while (i < end - start && is_plain_ascii(units[start + i])) {
+        out[i] = static_cast<char>(units[start + i]);
+        i++;
+    }
+    if (i == end - start) {
+        out[i] = 0;
+        return i;
+    }
+    return i + convert_utf16_to_utf8(units + start + i, end - start - i, out + i, size - i);
 }

@@ -793,14 +793,16 @@ int32_t search_pattern(const uint16_t* subject, int32_t length, int32_t start, V
                        int32_t* match_start, uint8_t flags)
 {
     MatchDepth depth;
-    int32_t count = regexp_node_count(regexp);
+    uint8_t* record = regexp_record(regexp);  // read once: each field would look it up again
+    int32_t count = regexp_node_count(record);
     if (start < 0 || start > length)
         return -1;
-    if (regexp_options(regexp) & OPTION_BRANCH_LIST) {
+    uint8_t* items = count > 0 ? storage_ptr(regexp_item_list(record)) : nullptr;
+    if (regexp_options(record) & OPTION_BRANCH_LIST) {
         int32_t best_end = -1;
         for (int32_t b = 0; b < count; ++b) {
             int32_t s;
-            int32_t e = search_pattern(subject, length, start, regexp_branch(regexp, b), &s, flags);
+            int32_t e = search_pattern(subject, length, start, load_u32(items + 4 * b), &s, flags);
             if (e >= 0 && (best_end < 0 || s < *match_start)) {
                 best_end = e;
                 *match_start = s;
@@ -812,7 +814,7 @@ int32_t search_pattern(const uint16_t* subject, int32_t length, int32_t start, V
         *match_start = start;
         return start;
     }
-    NodeList nodes{subject, length, regexp_items(regexp), regexp_pool(regexp), count, flags};
+    NodeList nodes{subject, length, items, regexp_pool(record), count, flags};
     if (flags & OPTION_STICKY) {
         *match_start = start;
         return nodes.match_sequence_at(0, start, start);

@@ -116,25 +116,26 @@ uint64_t text_prefix(ElementText t)
     return i == 0 ? 0 : prefix << (8 * (PREFIX_BYTES - i));
 }
 
-// Whether a's text comes before b's: the unsigned bytes up to the first difference or the
-// first NUL, a text that ends first being the smaller. Equal prefixes holding a zero byte
-// are equal texts.
-bool text_before(const TextEntry& a, const TextEntry& b, const std::vector<ElementText>& texts)
+// Whether entry a comes before entry b: its text first by the unsigned bytes up to the
+// first difference or the first NUL (a text that ends first being the smaller; equal
+// prefixes holding a zero byte are equal texts), then, for equal texts, its position.
+bool entry_before(const TextEntry& a, const TextEntry& b, const std::vector<ElementText>& texts)
 {
     if (a.prefix != b.prefix)
         return a.prefix < b.prefix;
-    if ((a.prefix & 0xFF) == 0)
-        return false;
-    ElementText x = texts[a.position];
-    ElementText y = texts[b.position];
-    for (int32_t i = PREFIX_BYTES;; i++) {
-        uint8_t p = i < x.length ? static_cast<uint8_t>(x.text[i]) : 0;
-        uint8_t q = i < y.length ? static_cast<uint8_t>(y.text[i]) : 0;
-        if (p != q)
-            return p < q;
-        if (p == 0)
-            return false;
+    if ((a.prefix & 0xFF) != 0) {
+        ElementText x = texts[a.position];
+        ElementText y = texts[b.position];
+        for (int32_t i = PREFIX_BYTES;; i++) {
+            uint8_t p = i < x.length ? static_cast<uint8_t>(x.text[i]) : 0;
+            uint8_t q = i < y.length ? static_cast<uint8_t>(y.text[i]) : 0;
+            if (p != q)
+                return p < q;
+            if (p == 0)
+                break;
+        }
     }
+    return a.position < b.position;
 }
 
 std::string element_text(ValueHandle value)
@@ -208,8 +209,9 @@ void store_sorted(ValueHandle array, const std::vector<ValueHandle>& values, con
         release_value(value);
 }
 
-// The positions in the order of the elements' texts, equal texts keeping their order (a
-// stable sort gives the one order that the merge sort gives). A String's text is read in
+// The positions in the order of the elements' texts, equal texts keeping their order: the
+// text and then the position order the entries wholly, so the sort gives the one order that
+// a stable merge sort by text gives. A String's text is read in
 // place; the other texts are made first, in element order, and nothing is allocated in value
 // storage while the texts are compared.
 std::vector<int32_t> sort_by_text(const std::vector<ValueHandle>& values)
@@ -229,8 +231,8 @@ std::vector<int32_t> sort_by_text(const std::vector<ValueHandle>& values)
             texts[i] = {made[i].data(), static_cast<int32_t>(made[i].size())};
         entries[i] = {text_prefix(texts[i]), i};
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const TextEntry& a, const TextEntry& b) { return text_before(a, b, texts); });
+    std::sort(entries.begin(), entries.end(),
+              [&](const TextEntry& a, const TextEntry& b) { return entry_before(a, b, texts); });
     std::vector<int32_t> order(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; i++)
         order[i] = entries[i].position;

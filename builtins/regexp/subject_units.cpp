@@ -42,9 +42,12 @@ void fold(const std::vector<uint16_t>& plain, int32_t count, std::vector<uint16_
 }
 
 // The last String converted: a copy of its bytes, its units, and their folded copy once
-// one was asked for. The bytes, not the String's handle, say whether it can be reused,
-// since a handle is reused by a later String once the earlier one is freed.
+// one was asked for. The bytes say whether it can be reused, since a handle is reused by a
+// later String once the earlier one is freed; the same handle whose cell still has the
+// STRING_KEPT_UNITS fact (a new cell starts without it, a text changed in place forgets it)
+// says so without comparing them.
 struct KeptConversion {
+    ValueHandle string = 0;
     std::vector<char> bytes;
     std::vector<uint16_t> plain;
     std::vector<uint16_t> folded;
@@ -66,13 +69,17 @@ SubjectUnits::SubjectUnits(ValueHandle string, bool folding)
 {
     const char* text = string_text(string);
     int32_t bytes = string_length(string);
-    if (!kept_holds(text, bytes)) {
+    uint8_t* cell = cell_ptr(string);
+    bool same_string = kept.valid && kept.string == string && (string_text_facts(cell) & STRING_KEPT_UNITS);
+    if (!same_string && !kept_holds(text, bytes)) {
         kept.valid = false;  // a conversion that raises leaves nothing kept
         kept.count = convert(text, bytes, kept.plain);
         kept.bytes.assign(text, text + bytes);
         kept.has_folded = false;
         kept.valid = true;
     }
+    kept.string = string;
+    set_string_text_facts(cell, string_text_facts(cell) | STRING_KEPT_UNITS);
     if (folding && !kept.has_folded) {
         fold(kept.plain, kept.count, kept.folded);
         kept.has_folded = true;

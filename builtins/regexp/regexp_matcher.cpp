@@ -105,6 +105,9 @@ struct NodeList {
     int32_t match_optional_with_lookaround(int32_t i, const RegexpNode& n, int32_t a, int32_t b0) const;
 
     bool unit_matches(const RegexpNode& n, int32_t p) const;
+    bool unit_holds(const RegexpNode& n, uint16_t u) const;
+    template <class Holds>
+    int32_t find_unit_run(int32_t from, int32_t reps, Holds holds) const;
     bool run_at(const RegexpNode& n, int32_t p) const;
     bool zero_width_holds(const RegexpNode& n, int32_t p) const;
     bool backreference_text(const RegexpNode& n, int32_t* start, int32_t* end) const;
@@ -150,7 +153,12 @@ bool NodeList::unit_matches(const RegexpNode& n, int32_t p) const
     count_match_step();
     if (p < 0 || p >= length)
         return false;
-    uint16_t u = subject[p];
+    return unit_holds(n, subject[p]);
+}
+
+// Whether the unit satisfies the single-unit node; counts no step.
+bool NodeList::unit_holds(const RegexpNode& n, uint16_t u) const
+{
     switch (n.opcode) {
     case NODE_UNIT: return u == pool_unit(pool, n.pool_offset);
     case NODE_CLASS: return class_has(n, pool, u);
@@ -270,20 +278,41 @@ int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32
     }
 }
 
+// The place of the unit that completes the first run of reps units that hold, searched from
+// from, or -1. Each place looked at is the one step that unit_matches counts for it; the
+// scan changes nothing else, so its steps are counted when it ends.
+template <class Holds>
+int32_t NodeList::find_unit_run(int32_t from, int32_t reps, Holds holds) const
+{
+    int32_t run = 0;
+    int32_t found = -1;
+    for (int32_t p = from; p < length; ++p) {
+        run = holds(subject[p]) ? run + 1 : 0;
+        if (run == reps) {
+            found = p;
+            break;
+        }
+    }
+    count_match_steps(found >= 0 ? found - from + 1 : (from < length ? length - from : 0));
+    return found;
+}
+
 int32_t NodeList::find_node(int32_t i, const RegexpNode& n, int32_t from, int32_t* start, int32_t reps) const
 {
     if (from < 0)
         from = 0;
     if (is_single_unit(n.opcode)) {
-        int32_t run = 0;
-        for (int32_t p = from; p < length; ++p) {
-            run = unit_matches(n, p) ? run + 1 : 0;
-            if (run == reps) {
-                *start = p + 1 - reps;
-                return p + 1;
-            }
+        int32_t last;
+        if (n.opcode == NODE_UNIT) {
+            uint16_t unit = pool_unit(pool, n.pool_offset);
+            last = find_unit_run(from, reps, [unit](uint16_t u) { return u == unit; });
+        } else {
+            last = find_unit_run(from, reps, [&](uint16_t u) { return unit_holds(n, u); });
         }
-        return -1;
+        if (last < 0)
+            return -1;
+        *start = last + 1 - reps;
+        return last + 1;
     }
     if (is_zero_width(n.opcode)) {
         bool boundary = n.opcode == NODE_BOUNDARY || n.opcode == NODE_NOT_BOUNDARY;

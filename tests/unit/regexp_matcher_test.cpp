@@ -174,6 +174,11 @@ TEST_F(RegexpMatcherTest, SearchStepsAreCounted)
         {"(?:ab){2}c", 0, "abababc", 0, {2, 7}, 25},
         {"ab+c", 0, "abbxabbbc", 0, {4, 9}, 32},
         {"a.c", S, "xa\ncx", 0, {1, 4}, 9},
+        {"\\d{3}x", 0, "12a345x", 0, {3, 7}, 11},
+        {"[ab]{2}c", 0, "xaxbbac", 0, {4, 7}, 15},
+        {"[^x]{2}", 0, "xaxxbbx", 1, {4, 6}, 8},
+        {"\\s\\w", 0, "a  b", 0, {2, 4}, 11},
+        {"q", 0, "aaaaaaaa", 2, {-1, -1}, 9},
     };
     for (const StepCase& c : cases) {
         ValueHandle r = compile_text(c.pattern, c.options);

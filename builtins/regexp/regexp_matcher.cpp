@@ -409,8 +409,14 @@ int32_t NodeList::extend_run(const RegexpNode& n, int32_t p, int32_t reps) const
     if (takes_any(n, flags))
         return p >= length ? p : static_cast<int32_t>(p + m < length ? p + m : length);
     if (is_single_unit(n.opcode)) {
-        for (int64_t k = 0; k < m && unit_matches(n, p); ++k)
+        // One step for each unit looked at, as unit_matches counts: the units that hold and
+        // the one that ends the stretch before m of them.
+        int64_t k = 0;
+        while (k < m && p >= 0 && p < length && unit_holds(n, subject[p])) {
             ++p;
+            ++k;
+        }
+        count_match_steps(k < m ? k + 1 : k);
         return p;
     }
     if (n.opcode == NODE_BACKREFERENCE) {

@@ -211,9 +211,9 @@ void store_sorted(ValueHandle array, const std::vector<ValueHandle>& values, con
 
 // The positions in the order of the elements' texts, equal texts keeping their order: the
 // text and then the position order the entries wholly, so the sort gives the one order that
-// a stable merge sort by text gives. A String's text is read in
-// place; the other texts are made first, in element order, and nothing is allocated in value
-// storage while the texts are compared.
+// a stable merge sort by text gives. A String's text is read in place; the other texts are
+// made first, in element order, and nothing is allocated in value storage while the texts
+// are compared.
 std::vector<int32_t> sort_by_text(const std::vector<ValueHandle>& values)
 {
     auto n = static_cast<int32_t>(values.size());

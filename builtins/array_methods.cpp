@@ -466,8 +466,12 @@ ValueHandle keyed_array_pop(const MethodCall& call)
 
 ValueHandle array_push(const MethodCall& call)
 {
-    int32_t n = array_count(call.receiver);
-    uint8_t* items = reserve_items(call.receiver, static_cast<int64_t>(n) + call.argc, 4);
+    uint8_t* cell = cell_ptr(call.receiver);
+    int32_t n = array_count(cell);
+    int64_t needed = static_cast<int64_t>(n) + call.argc;
+    // Within the capacity (and the item limit) reserve_items leaves the items where they are.
+    uint8_t* items = needed <= array_capacity(cell) && needed <= ITEM_LIMIT ? storage_ptr(array_items(cell))
+                                                                           : reserve_items(call.receiver, needed, 4);
     for (int32_t i = 0; i < call.argc; i++)
         store_u32(items + 4 * (n + i), add_ref(call.args[i]));
     set_array_count(call.receiver, n + call.argc);

@@ -3,6 +3,7 @@
 // array leaves the array sound; the sorted order is stored back only when the sort finishes.
 #include "builtins/array_sort.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,10 +88,54 @@ int32_t call_sort_comparator(ValueHandle a, ValueHandle b)
 
 int32_t compare_by_comparator(ValueHandle a, ValueHandle b) { return call_sort_comparator(a, b); }
 
-// Unsigned bytes up to the first difference or the first NUL.
-int32_t compare_as_text(const std::string& a, const std::string& b)
+// One element of a sort by text: its text (unsigned bytes up to the first NUL or the end)
+// and, as a sort entry, the first eight of those bytes as a big-endian number (zeros after
+// the text ends) with its position. Two prefixes that differ order the texts as their first
+// differing byte does.
+struct ElementText {
+    const char* text;
+    int32_t length;
+};
+struct TextEntry {
+    uint64_t prefix;
+    int32_t position;
+};
+
+constexpr int32_t PREFIX_BYTES = 8;
+
+uint64_t text_prefix(ElementText t)
 {
-    return std::strcmp(a.c_str(), b.c_str());
+    uint64_t prefix = 0;
+    int32_t i = 0;
+    for (; i < PREFIX_BYTES; i++) {
+        uint8_t byte = i < t.length ? static_cast<uint8_t>(t.text[i]) : 0;
+        if (byte == 0)
+            break;
+        prefix = prefix << 8 | byte;
+    }
+    return i == 0 ? 0 : prefix << (8 * (PREFIX_BYTES - i));
+}
+
+// Whether entry a comes before entry b: its text first by the unsigned bytes up to the
+// first difference or the first NUL (a text that ends first being the smaller; equal
+// prefixes holding a zero byte are equal texts), then, for equal texts, its position.
+bool entry_before(const TextEntry& a, const TextEntry& b, const std::vector<ElementText>& texts)
+{
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix;
+    if ((a.prefix & 0xFF) != 0) {
+        ElementText x = texts[a.position];
+        ElementText y = texts[b.position];
+        for (int32_t i = PREFIX_BYTES;; i++) {
+            uint8_t p = i < x.length ? static_cast<uint8_t>(x.text[i]) : 0;
+            uint8_t q = i < y.length ? static_cast<uint8_t>(y.text[i]) : 0;
+            if (p != q)
+                return p < q;
+            if (p == 0)
+                break;
+        }
+    }
+    return a.position < b.position;
 }
 
 std::string element_text(ValueHandle value)
@@ -164,6 +209,36 @@ void store_sorted(ValueHandle array, const std::vector<ValueHandle>& values, con
         release_value(value);
 }
 
+// The positions in the order of the elements' texts, equal texts keeping their order: the
+// text and then the position order the entries wholly, so the sort gives the one order that
+// a stable merge sort by text gives. A String's text is read in place; the other texts are
+// made first, in element order, and nothing is allocated in value storage while the texts
+// are compared.
+std::vector<int32_t> sort_by_text(const std::vector<ValueHandle>& values)
+{
+    auto n = static_cast<int32_t>(values.size());
+    std::vector<std::string> made(static_cast<size_t>(n));  // not moved once filled
+    for (int32_t i = 0; i < n; i++)
+        if (value_type(values[i]) != TYPE_STRING)
+            made[i] = element_text(values[i]);
+    std::vector<ElementText> texts(static_cast<size_t>(n));
+    std::vector<TextEntry> entries(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; i++) {
+        ValueHandle value = values[i];
+        if (value_type(value) == TYPE_STRING)
+            texts[i] = {string_text(value), string_length(value)};
+        else
+            texts[i] = {made[i].data(), static_cast<int32_t>(made[i].size())};
+        entries[i] = {text_prefix(texts[i]), i};
+    }
+    std::sort(entries.begin(), entries.end(),
+              [&](const TextEntry& a, const TextEntry& b) { return entry_before(a, b, texts); });
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; i++)
+        order[i] = entries[i].position;
+    return order;
+}
+
 }  // namespace
 
 ValueHandle array_sort(const MethodCall& call)
@@ -185,11 +260,7 @@ ValueHandle array_sort(const MethodCall& call)
         ComparatorScope scope(call.args[0]);
         order = sort_positions(n, [&](int32_t a, int32_t b) { return compare_by_comparator(values[a], values[b]); });
     } else {
-        std::vector<std::string> texts;  // each text once, not once per comparison
-        texts.reserve(static_cast<size_t>(n));
-        for (ValueHandle value : values)
-            texts.push_back(element_text(value));
-        order = sort_positions(n, [&](int32_t a, int32_t b) { return compare_as_text(texts[a], texts[b]); });
+        order = sort_by_text(values);
     }
     store_sorted(call.receiver, values, order);
     return call.receiver;

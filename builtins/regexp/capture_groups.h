@@ -12,17 +12,24 @@ struct CaptureGroup {
     uint32_t name_id;  // 0 for an unnamed group
 };
 
-inline std::vector<CaptureGroup> top_level_captures(ValueHandle regexp)
+// Fills groups (emptied first), so that a caller may reuse one list.
+inline void collect_top_level_captures(ValueHandle regexp, std::vector<CaptureGroup>& groups)
 {
-    std::vector<CaptureGroup> groups;
+    groups.clear();
     if (regexp_options(regexp) & OPTION_BRANCH_LIST)
-        return groups;
+        return;
     const uint8_t* list = regexp_items(regexp);
     for (int32_t i = 0, n = regexp_node_count(regexp); i < n; i++) {
         RegexpNode node = read_regexp_node(list, i);
         if (node.opcode == NODE_CAPTURE)
             groups.push_back({i, node.name_id});
     }
+}
+
+inline std::vector<CaptureGroup> top_level_captures(ValueHandle regexp)
+{
+    std::vector<CaptureGroup> groups;
+    collect_top_level_captures(regexp, groups);
     return groups;
 }
 

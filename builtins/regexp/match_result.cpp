@@ -3,6 +3,7 @@
 // subject. The search itself is in regexp_matcher.cpp.
 #include "builtins/regexp/match_result.h"
 
+#include <cstring>
 #include <vector>
 
 #include "builtins/regexp/capture_groups.h"
@@ -22,8 +23,7 @@ namespace {
 ValueHandle make_keyed_pairs(int32_t n, uint8_t** pairs)
 {
     StorageHandle storage = alloc_storage(8 * (n + 10), pairs);
-    for (int32_t i = 0; i < 8 * (n + 10); i++)
-        (*pairs)[i] = 0;
+    std::memset(*pairs, 0, 8 * static_cast<size_t>(n + 10));
     ValueHandle keyed;
     uint8_t* cell = alloc_cell(TYPE_KEYED, &keyed, 0);
     set_keyed_pairs(cell, storage);
@@ -75,11 +75,14 @@ ValueHandle make_index_pair(int32_t a, int32_t b)
 ValueHandle make_match_result(int32_t end, int32_t start, const uint16_t* units, ValueHandle regexp,
                               ValueHandle subject)
 {
-    std::vector<char> buffer;
+    // The text buffer and the capture list are kept for the next result (no script code runs
+    // while a result is built, so one of each serves every call).
+    static std::vector<char> buffer;
+    static std::vector<CaptureGroup> captures;
     ValueHandle matched = make_range_text(units, start, end, buffer);
     OperandGuard matched_owner(matched);  // until the MatchResult holds it
 
-    const std::vector<CaptureGroup> captures = top_level_captures(regexp);
+    collect_top_level_captures(regexp, captures);
     // The captures of this search lie within the match; only a position past its end needs
     // the subject's length (counted from the match end) to be kept within the subject.
     int32_t length = end;

@@ -28,10 +28,20 @@ int match_depth = 0;
 constexpr int64_t BASE_MATCH_STEPS = 20000000;
 constexpr int64_t MATCH_STEPS_PER_UNIT = 20;
 int64_t match_steps_left = 0;
+int64_t match_step_budget = 0;
 
 void count_match_step()
 {
     if (--match_steps_left < 0)
+        raise_eval_error(ERR_REGEXP_TOO_MANY_STEPS);
+}
+
+// The steps of a scan that changes nothing but the count, counted when it ends: the search
+// raises as it would have when the budget ran out part way through.
+void count_match_steps(int64_t steps)
+{
+    match_steps_left -= steps;
+    if (match_steps_left < 0)
         raise_eval_error(ERR_REGEXP_TOO_MANY_STEPS);
 }
 
@@ -95,6 +105,10 @@ struct NodeList {
     int32_t match_optional_with_lookaround(int32_t i, const RegexpNode& n, int32_t a, int32_t b0) const;
 
     bool unit_matches(const RegexpNode& n, int32_t p) const;
+    bool unit_holds(const RegexpNode& n, uint16_t u) const;
+    template <class Holds>
+    int32_t find_unit_run(int32_t from, int32_t reps, Holds holds) const;
+    bool run_at(const RegexpNode& n, int32_t p) const;
     bool zero_width_holds(const RegexpNode& n, int32_t p) const;
     bool backreference_text(const RegexpNode& n, int32_t* start, int32_t* end) const;
     bool copy_at(int32_t p, int32_t cs, int32_t ce) const;
@@ -139,7 +153,12 @@ bool NodeList::unit_matches(const RegexpNode& n, int32_t p) const
     count_match_step();
     if (p < 0 || p >= length)
         return false;
-    uint16_t u = subject[p];
+    return unit_holds(n, subject[p]);
+}
+
+// Whether the unit satisfies the single-unit node; counts no step.
+bool NodeList::unit_holds(const RegexpNode& n, uint16_t u) const
+{
     switch (n.opcode) {
     case NODE_UNIT: return u == pool_unit(pool, n.pool_offset);
     case NODE_CLASS: return class_has(n, pool, u);
@@ -154,6 +173,15 @@ bool NodeList::unit_matches(const RegexpNode& n, int32_t p) const
     case NODE_ANY_UNIT: return true;
     default: raise_unknown_node();
     }
+}
+
+// Whether the units of a run stand at p (which leaves room for them); counts no step.
+bool NodeList::run_at(const RegexpNode& n, int32_t p) const
+{
+    for (int32_t k = 0; k < n.unit_count; ++k)
+        if (subject[p + k] != pool_unit(pool, n.pool_offset + k))
+            return false;
+    return true;
 }
 
 bool NodeList::zero_width_holds(const RegexpNode& n, int32_t p) const
@@ -218,11 +246,8 @@ int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32
     switch (n.opcode) {
     case NODE_RUN:
         count_match_step();
-        if (p + n.unit_count > length)
+        if (p + n.unit_count > length || !run_at(n, p))
             return -1;
-        for (int32_t k = 0; k < n.unit_count; ++k)
-            if (subject[p + k] != pool_unit(pool, n.pool_offset + k))
-                return -1;
         return p + n.unit_count;
     case NODE_BACKREFERENCE: {
         int32_t cs, ce;
@@ -253,24 +278,57 @@ int32_t NodeList::match_node_at(int32_t i, const RegexpNode& n, int32_t p, int32
     }
 }
 
+// The place of the unit that completes the first run of reps units that hold, searched from
+// from, or -1. Each place looked at is the one step that unit_matches counts for it; the
+// scan changes nothing else, so its steps are counted when it ends.
+template <class Holds>
+int32_t NodeList::find_unit_run(int32_t from, int32_t reps, Holds holds) const
+{
+    int32_t run = 0;
+    int32_t found = -1;
+    for (int32_t p = from; p < length; ++p) {
+        run = holds(subject[p]) ? run + 1 : 0;
+        if (run == reps) {
+            found = p;
+            break;
+        }
+    }
+    count_match_steps(found >= 0 ? found - from + 1 : (from < length ? length - from : 0));
+    return found;
+}
+
 int32_t NodeList::find_node(int32_t i, const RegexpNode& n, int32_t from, int32_t* start, int32_t reps) const
 {
     if (from < 0)
         from = 0;
     if (is_single_unit(n.opcode)) {
-        int32_t run = 0;
-        for (int32_t p = from; p < length; ++p) {
-            run = unit_matches(n, p) ? run + 1 : 0;
-            if (run == reps) {
-                *start = p + 1 - reps;
-                return p + 1;
-            }
+        int32_t last;
+        if (n.opcode == NODE_UNIT) {
+            uint16_t unit = pool_unit(pool, n.pool_offset);
+            last = find_unit_run(from, reps, [unit](uint16_t u) { return u == unit; });
+        } else {
+            last = find_unit_run(from, reps, [&](uint16_t u) { return unit_holds(n, u); });
         }
-        return -1;
+        if (last < 0)
+            return -1;
+        *start = last + 1 - reps;
+        return last + 1;
     }
     if (is_zero_width(n.opcode)) {
         bool boundary = n.opcode == NODE_BOUNDARY || n.opcode == NODE_NOT_BOUNDARY;
         int32_t last = boundary ? length - 1 : length;
+        bool line_anchor = n.opcode == NODE_LINE_START || n.opcode == NODE_LINE_END;
+        if (line_anchor && !(flags & OPTION_MULTILINE)) {
+            // Without option m, ^ holds at 0 alone and $ at the end alone: the places up to
+            // the one that holds (or all of them) are the steps the scan below would count.
+            int32_t place = n.opcode == NODE_LINE_START ? 0 : length;
+            bool found = from <= place;
+            count_match_steps(found ? place - from + 1 : (from <= last ? last - from + 1 : 0));
+            if (!found)
+                return -1;
+            *start = place;
+            return place;
+        }
         for (int32_t p = from; p <= last; ++p) {
             if (zero_width_holds(n, p)) {
                 *start = p;
@@ -280,14 +338,24 @@ int32_t NodeList::find_node(int32_t i, const RegexpNode& n, int32_t from, int32_
         return -1;
     }
     switch (n.opcode) {
-    case NODE_RUN:
+    case NODE_RUN: {
+        // Each place tried is the one step that match_node_at counts for it.
+        int64_t tried = 0;
+        int32_t found = -1;
+        uint16_t first = n.unit_count > 0 ? pool_unit(pool, n.pool_offset) : 0;
         for (int32_t p = from; p + n.unit_count <= length; ++p) {
-            if (match_node_at(i, n, p, 1) >= 0) {
-                *start = p;
-                return p + n.unit_count;
+            ++tried;
+            if ((n.unit_count == 0 || subject[p] == first) && run_at(n, p)) {
+                found = p;
+                break;
             }
         }
-        return -1;
+        count_match_steps(tried);
+        if (found < 0)
+            return -1;
+        *start = found;
+        return found + n.unit_count;
+    }
     case NODE_CAPTURE: {
         int32_t s;
         int32_t e = search_pattern(subject, length, from, n.sub_pattern, &s, flags);
@@ -341,8 +409,14 @@ int32_t NodeList::extend_run(const RegexpNode& n, int32_t p, int32_t reps) const
     if (takes_any(n, flags))
         return p >= length ? p : static_cast<int32_t>(p + m < length ? p + m : length);
     if (is_single_unit(n.opcode)) {
-        for (int64_t k = 0; k < m && unit_matches(n, p); ++k)
+        // One step for each unit looked at, as unit_matches counts: the units that hold and
+        // the one that ends the stretch before m of them.
+        int64_t k = 0;
+        while (k < m && p >= 0 && p < length && unit_holds(n, subject[p])) {
             ++p;
+            ++k;
+        }
+        count_match_steps(k < m ? k + 1 : k);
         return p;
     }
     if (n.opcode == NODE_BACKREFERENCE) {
@@ -754,14 +828,16 @@ int32_t search_pattern(const uint16_t* subject, int32_t length, int32_t start, V
                        int32_t* match_start, uint8_t flags)
 {
     MatchDepth depth;
-    int32_t count = regexp_node_count(regexp);
+    uint8_t* record = regexp_record(regexp);  // read once: each field would look it up again
+    int32_t count = regexp_node_count(record);
     if (start < 0 || start > length)
         return -1;
-    if (regexp_options(regexp) & OPTION_BRANCH_LIST) {
+    uint8_t* items = count > 0 ? storage_ptr(regexp_item_list(record)) : nullptr;
+    if (regexp_options(record) & OPTION_BRANCH_LIST) {
         int32_t best_end = -1;
         for (int32_t b = 0; b < count; ++b) {
             int32_t s;
-            int32_t e = search_pattern(subject, length, start, regexp_branch(regexp, b), &s, flags);
+            int32_t e = search_pattern(subject, length, start, load_u32(items + 4 * b), &s, flags);
             if (e >= 0 && (best_end < 0 || s < *match_start)) {
                 best_end = e;
                 *match_start = s;
@@ -773,7 +849,7 @@ int32_t search_pattern(const uint16_t* subject, int32_t length, int32_t start, V
         *match_start = start;
         return start;
     }
-    NodeList nodes{subject, length, regexp_items(regexp), regexp_pool(regexp), count, flags};
+    NodeList nodes{subject, length, items, regexp_pool(record), count, flags};
     if (flags & OPTION_STICKY) {
         *match_start = start;
         return nodes.match_sequence_at(0, start, start);
@@ -788,6 +864,9 @@ int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, Va
 {
     if (regexp_node_count(regexp) == 0 || start < 0 || start >= length)
         return -1;
-    match_steps_left = BASE_MATCH_STEPS + MATCH_STEPS_PER_UNIT * static_cast<int64_t>(length);
+    match_step_budget = BASE_MATCH_STEPS + MATCH_STEPS_PER_UNIT * static_cast<int64_t>(length);
+    match_steps_left = match_step_budget;
     return search_pattern(subject, length, start, regexp, match_start, flags);
 }
+
+int64_t regexp_search_steps() { return match_step_budget - match_steps_left; }

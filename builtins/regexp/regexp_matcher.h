@@ -11,5 +11,8 @@
 // more steps than its budget (twenty million plus twenty a subject unit).
 int32_t regexp_search(const uint16_t* subject, int32_t length, int32_t start, ValueHandle regexp,
                       int32_t* match_start, uint8_t flags);
+// The steps that the last regexp_search counted against its budget (past the budget when it
+// raised 5036).
+int64_t regexp_search_steps();
 // Whether the unit satisfies one of the CLASS_* escape bits.
 bool match_class_escape(uint8_t bits, uint16_t unit);

@@ -9,11 +9,26 @@
 
 namespace {
 
-// Units of text with a 0 unit on each side; returns the count.
+// Whether a byte or unit is 1 .. 127: ASCII other than 0, which is its own unit and byte.
+template <class T>
+bool is_plain_ascii(T c)
+{
+    return static_cast<uint32_t>(c) - 1 < 0x7F;
+}
+
+// Units of text with a 0 unit on each side; returns the count. A text of plain ASCII bytes
+// is copied unit by unit, as MultiToWide converts each of them.
 int32_t convert(const char* text, int32_t bytes, std::vector<uint16_t>& units)
 {
     units.assign(static_cast<size_t>(bytes) + 3, 0);
-    int32_t count = bytes == 0 ? 0 : MultiToWide(text, bytes, units.data() + 1, bytes);
+    const auto* b = reinterpret_cast<const uint8_t*>(text);
+    uint16_t* out = units.data() + 1;
+    int32_t i = 0;
+    while (i < bytes && is_plain_ascii(b[i])) {
+        out[i] = b[i];
+        i++;
+    }
+    int32_t count = i == bytes ? bytes : MultiToWide(text, bytes, out, bytes);
     units[static_cast<size_t>(count) + 1] = 0;
     return count;
 }
@@ -27,9 +42,12 @@ void fold(const std::vector<uint16_t>& plain, int32_t count, std::vector<uint16_
 }
 
 // The last String converted: a copy of its bytes, its units, and their folded copy once
-// one was asked for. The bytes, not the String's handle, say whether it can be reused,
-// since a handle is reused by a later String once the earlier one is freed.
+// one was asked for. The bytes say whether it can be reused, since a handle is reused by a
+// later String once the earlier one is freed; the same handle whose cell still has the
+// STRING_KEPT_UNITS fact (a new cell starts without it, a text changed in place forgets it)
+// says so without comparing them.
 struct KeptConversion {
+    ValueHandle string = 0;
     std::vector<char> bytes;
     std::vector<uint16_t> plain;
     std::vector<uint16_t> folded;
@@ -51,13 +69,17 @@ SubjectUnits::SubjectUnits(ValueHandle string, bool folding)
 {
     const char* text = string_text(string);
     int32_t bytes = string_length(string);
-    if (!kept_holds(text, bytes)) {
+    uint8_t* cell = cell_ptr(string);
+    bool same_string = kept.valid && kept.string == string && (string_text_facts(cell) & STRING_KEPT_UNITS);
+    if (!same_string && !kept_holds(text, bytes)) {
         kept.valid = false;  // a conversion that raises leaves nothing kept
         kept.count = convert(text, bytes, kept.plain);
         kept.bytes.assign(text, text + bytes);
         kept.has_folded = false;
         kept.valid = true;
     }
+    kept.string = string;
+    set_string_text_facts(cell, string_text_facts(cell) | STRING_KEPT_UNITS);
     if (folding && !kept.has_folded) {
         fold(kept.plain, kept.count, kept.folded);
         kept.has_folded = true;
@@ -84,5 +106,16 @@ int32_t units_to_utf8(const uint16_t* units, int32_t start, int32_t end, std::ve
     }
     int32_t size = 3 * (end - start) + 1;
     text.resize(static_cast<size_t>(size) + 3);
-    return convert_utf16_to_utf8(units + start, end - start, text.data(), size);
+    // Plain ASCII units are their own bytes; the conversion goes on from the first other one.
+    char* out = text.data();
+    int32_t i = 0;
+    while (i < end - start && is_plain_ascii(units[start + i])) {
+        out[i] = static_cast<char>(units[start + i]);
+        i++;
+    }
+    if (i == end - start) {
+        out[i] = 0;
+        return i;
+    }
+    return i + convert_utf16_to_utf8(units + start + i, end - start - i, out + i, size - i);
 }

@@ -30,7 +30,8 @@ struct BuiltinMethodTable {
 };
 
 // The column whose text holds the first occurrence of name (any substring of the padded
-// text selects the column it starts in), or -1.
+// text selects the column it starts in), or -1. A table stays the same for the whole run:
+// the answer for a table and name is remembered.
 int32_t find_method_column(const BuiltinMethodTable& table, const char* name);
 // The column of name after the count checks: the name error when it is not found, the count
 // errors by the count and maximum columns.

@@ -149,6 +149,9 @@ ValueHandle make_string(const char* text, int32_t n);
 // forgets it.
 constexpr uint8_t STRING_KNOWN_ASCII = 0x01;
 constexpr uint8_t STRING_KNOWN_NOT_ASCII = 0x02;
+// The last String whose text the RegExp matcher converted to units has this bit while its
+// text stays as it was (an answer of string_is_ascii may clear it; that costs a comparison).
+constexpr uint8_t STRING_KEPT_UNITS = 0x04;
 // Whether every byte of the String's text is 1-127, learnt on the first question.
 bool string_is_ascii(ValueHandle h);
 

@@ -126,6 +126,36 @@ TEST(MethodColumns, SubstringSelectsTheColumnItStartsIn)
     EXPECT_EQ(find_method_column(hash, "clear"), 1);
 }
 
+// A name's column is remembered per table: asked again, in any order and with another table
+// holding the same names in other columns, each table still gives its own answer.
+constexpr char OTHER_NAMES[] =
+    "indexOf     "   // 0
+    "keys        "   // 1
+    "push        "   // 2
+    "pushAndPopTogetherAtOnce";  // 3: a name too long to be remembered
+constexpr uint8_t OTHER_COUNTS[] = {0, 0, 0, 0};
+constexpr BuiltinMethodTable OTHER_TABLE = {OTHER_NAMES, 12, OTHER_COUNTS, nullptr, nullptr, 4,
+                                            ERR_UNKNOWN_ARRAY_METHOD, ERR_ARRAY_METHOD_ARGUMENT_COUNT,
+                                            ERR_ARRAY_METHOD_TOO_MANY_ARGUMENTS};
+
+TEST(MethodColumns, RememberedAnswersStayPerTable)
+{
+    struct Case {
+        const char* name;
+        int32_t test_column;
+        int32_t other_column;
+    } cases[] = {
+        {"push", 0, 2}, {"keys", 3, 1}, {"p", 0, 2}, {"pop", 1, -1}, {"indexOf", 4, 0},
+        {"pushAndPopTogetherAtOnce", -1, 3}, {"", 0, 0}, {"ush", 0, 2}, {"shift", -1, -1},
+    };
+    for (int round = 0; round < 3; round++) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(find_method_column(TEST_TABLE, c.name), c.test_column) << c.name << " round " << round;
+            EXPECT_EQ(find_method_column(OTHER_TABLE, c.name), c.other_column) << c.name << " round " << round;
+        }
+    }
+}
+
 TEST_F(EngineTest, MethodCountsAreCheckedInOrder)
 {
     entry_call_running = 1;

@@ -131,6 +131,62 @@ TEST_F(RegexpMatcherTest, CapturesAreRecordedInTheirNodes)
     EXPECT_EQ(second.max_count, 9);
 }
 
+// The steps a search counts decide where the step budget ends a search (5036): a table of
+// searches through the matcher's scans (runs, line anchors, groups, branches, lookarounds)
+// with their matches and step counts.
+TEST_F(RegexpMatcherTest, SearchStepsAreCounted)
+{
+    constexpr uint8_t M = OPTION_MULTILINE, Y = OPTION_STICKY, S = OPTION_DOT_ALL;
+    const char* address = "^user([0-9]+)@(ex|test)ample\\.(com|org)$";
+    struct StepCase {
+        const char* pattern;
+        uint8_t options;
+        const char* subject;
+        int32_t start;
+        Found found;
+        int64_t steps;
+    } cases[] = {
+        {address, 0, "user12@testample.com", 0, {0, 20}, 50},
+        {address, 0, "user7@example.net", 0, {-1, -1}, 61},
+        {address, 0, "user3@testample.net", 0, {-1, -1}, 67},
+        {address, 0, "xuser7@example.com", 0, {-1, -1}, 25},
+        {address, M, "x\nuser7@example.org", 0, {2, 19}, 50},
+        {"abc", 0, "xxxxabxabcxx", 0, {7, 10}, 11},
+        {"abc", 0, "xxxxxxxxabx", 0, {-1, -1}, 12},
+        {"abc", 0, "xxxxxxxxabx", 3, {-1, -1}, 9},
+        {"abc", 0, "ab", 0, {-1, -1}, 3},
+        {"^a", 0, "baaa", 0, {-1, -1}, 11},
+        {"^a", 0, "baaa", 2, {-1, -1}, 6},
+        {"^a", M, "b\na\na", 0, {2, 3}, 11},
+        {"a$", 0, "aaab", 0, {-1, -1}, 16},
+        {"a$", M, "b\nb\na", 0, {4, 5}, 10},
+        {"$", 0, "abc", 0, {3, 3}, 7},
+        {"^", M, "a\nb", 1, {2, 2}, 5},
+        {"(?:ex|test)+x", 0, "testexextestx", 0, {0, 13}, 62},
+        {"(ex|test)x", 0, "testexextestx", 0, {8, 13}, 73},
+        {"\\bfoo\\b", 0, "a foofoo foo", 0, {9, 12}, 31},
+        {"x(?=yz)", 0, "xyxyzxyz", 0, {2, 3}, 13},
+        {"(?<!c)\\w*c", 0, "abababcab", 0, {0, 7}, 20},
+        {"ab", Y, "xab", 1, {1, 3}, 3},
+        {"ab", Y, "xab", 0, {-1, -1}, 3},
+        {"(a|ab)(c|bcd)(d*)", 0, "abcd", 0, {0, 4}, 27},
+        {"o\\.c", 0, "oxo.c", 0, {2, 5}, 6},
+        {"(?:ab){2}c", 0, "abababc", 0, {2, 7}, 25},
+        {"ab+c", 0, "abbxabbbc", 0, {4, 9}, 32},
+        {"a.c", S, "xa\ncx", 0, {1, 4}, 9},
+        {"\\d{3}x", 0, "12a345x", 0, {3, 7}, 11},
+        {"[ab]{2}c", 0, "xaxbbac", 0, {4, 7}, 15},
+        {"[^x]{2}", 0, "xaxxbbx", 1, {4, 6}, 8},
+        {"\\s\\w", 0, "a  b", 0, {2, 4}, 11},
+        {"q", 0, "aaaaaaaa", 2, {-1, -1}, 9},
+    };
+    for (const StepCase& c : cases) {
+        ValueHandle r = compile_text(c.pattern, c.options);
+        EXPECT_EQ(search(r, c.subject, c.start), c.found) << c.pattern << " in " << c.subject;
+        EXPECT_EQ(regexp_search_steps(), c.steps) << c.pattern << " in " << c.subject << " from " << c.start;
+    }
+}
+
 TEST_F(RegexpMatcherTest, LongNodeListsRaiseInsteadOfOverflowing)
 {
     std::string pattern;

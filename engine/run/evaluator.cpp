@@ -62,7 +62,29 @@ constexpr std::array<bool, OPCODE_TABLE_SIZE> build_place_opcodes()
 }
 constexpr std::array<bool, OPCODE_TABLE_SIZE> PLACE_OPCODES = build_place_opcodes();
 
-[[noreturn]] void raise_not_code(ValueHandle handle)
+// An opcode byte outside the list: the Operation is refused when it is evaluated.
+ValueHandle reject_unknown_opcode(uint8_t*) { raise_eval_error(ERR_BAD_EXPRESSION, "Operation"); }
+
+// The dispatch of evaluate, indexed by the opcode byte itself, so that no range check runs:
+// each byte outside the list has reject_unknown_opcode, which raises what the check did.
+struct OpcodeEntry {
+    OpcodeHandler handler;
+    bool place;
+};
+constexpr std::array<OpcodeEntry, 256> build_opcode_entries()
+{
+    std::array<OpcodeEntry, 256> entries{};
+    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> handlers = build_handler_table();
+    for (int byte = 0; byte < 256; byte++)
+        entries[byte] = OpcodeEntry{reject_unknown_opcode, false};
+    for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
+        entries[OPCODE_FIRST + i] = OpcodeEntry{handlers[i], PLACE_OPCODES[i]};
+    return entries;
+}
+constexpr std::array<OpcodeEntry, 256> OPCODE_ENTRIES = build_opcode_entries();
+
+// Out of line: its buffer must not enlarge the frame of every evaluation.
+[[noreturn, gnu::noinline]] void raise_not_code(ValueHandle handle)
 {
     TextBuilder buffer;
     int32_t length;
@@ -132,6 +154,28 @@ namespace {
 }  // namespace
 #endif
 
+ValueHandle evaluate_operation(uint8_t* op)
+{
+    running_module = operation_module(op);
+    if (operation_count_byte(op) != OPERATION_LONG_BLOCK)
+        running_position = operation_position(op);
+    check_evaluation_depth();  // Operations nest as deep as the code, and some handlers take big frames
+    const OpcodeEntry& entry = OPCODE_ENTRIES[operation_opcode(op)];
+#if SCRIPTRUN_DEBUGGER
+    unsigned index = static_cast<unsigned>(operation_opcode(op)) - OPCODE_FIRST;
+    if (index >= OPCODE_TABLE_SIZE)
+        reject_unknown_opcode(op);  // before any debugger hook sees it
+    if (debug_eval_mode)
+        return dispatch_debug_eval(op, index);
+    if (debugger_attached && (operation_module_byte(op) & 0x80) == 0)
+        debugger_hooks.stop_point(op);
+#endif
+    ValueHandle result = entry.handler(op);
+    if (!entry.place)
+        clear_value_ptr();
+    return result;
+}
+
 ValueHandle evaluate(ValueHandle h)
 {
     switch (value_type(h)) {
@@ -141,26 +185,7 @@ ValueHandle evaluate(ValueHandle h)
             return h & 0x0FFFFFFF;
         }
         return lookup_variable(h);
-    case TYPE_OPERATION: {
-        uint8_t* op = cell_ptr(h);
-        running_module = operation_module(op);
-        if (operation_count_byte(op) != OPERATION_LONG_BLOCK)
-            running_position = operation_position(op);
-        check_evaluation_depth();  // Operations nest as deep as the code, and some handlers take big frames
-        unsigned index = static_cast<unsigned>(operation_opcode(op)) - OPCODE_FIRST;
-        if (index >= OPCODE_TABLE_SIZE)
-            raise_eval_error(ERR_BAD_EXPRESSION, "Operation");
-#if SCRIPTRUN_DEBUGGER
-        if (debug_eval_mode)
-            return dispatch_debug_eval(op, index);
-        if (debugger_attached && (operation_module_byte(op) & 0x80) == 0)
-            debugger_hooks.stop_point(op);
-#endif
-        ValueHandle result = OPCODE_HANDLERS[index](op);
-        if (!PLACE_OPCODES[index])
-            clear_value_ptr();
-        return result;
-    }
+    case TYPE_OPERATION: return evaluate_operation(cell_ptr(h));
     case TYPE_STRING:
         clear_value_ptr();
         return is_template(h) ? expand_template(h) : h;

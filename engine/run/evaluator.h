@@ -24,6 +24,8 @@ extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS;
 // The value of a compiled expression: a value something else holds, or a new temporary
 // that the caller disposes of with free_if_unreferenced when it does not store it.
 ValueHandle evaluate(ValueHandle handle);
+// The same for the cell of an Operation (what evaluate runs for one).
+ValueHandle evaluate_operation(uint8_t* operation);
 
 // A variable's value by name; sets value_ptr to its slot. A name no variable has becomes a
 // new global holding undefined.

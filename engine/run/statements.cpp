@@ -154,6 +154,8 @@ void run_statement(ValueHandle statement)
             complete_with_signal(op, opcode);
             return;
         }
+        free_if_unreferenced(evaluate_operation(op));
+        return;
     }
     free_if_unreferenced(evaluate(statement));
 }

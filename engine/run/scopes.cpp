@@ -32,7 +32,7 @@ void reserve_locals(int32_t n)
     locals.capacity = static_cast<int32_t>(capacity);
 }
 
-void pop_locals_to(int32_t first)
+void pop_locals_from_top(int32_t first)
 {
     if (first < 1)
         first = 1;

@@ -53,7 +53,14 @@ inline int32_t push_local(uint32_t name, ValueHandle value)
     locals.slots[i] = VarSlot{name, value};
     return i;
 }
-// Pops the slots from the top down to first (first itself included), releasing their values.
-void pop_locals_to(int32_t first);
+// The popping of pop_locals_to once it knows there is a slot to pop.
+void pop_locals_from_top(int32_t first);
+// Pops the slots from the top down to first (first itself included; slot 0 never), releasing
+// their values.
+inline void pop_locals_to(int32_t first)
+{
+    if (locals.top >= first && locals.top > 0)
+        pop_locals_from_top(first);
+}
 // Empties the stack and the frame state (tests and the start of a run).
 void reset_locals();

@@ -21,10 +21,8 @@ int32_t current_param_count = 0;
 int32_t current_local_count = 0;
 int32_t call_depth = 0;
 
-void reserve_locals(int32_t n)
+void grow_locals(int32_t n)
 {
-    if (locals.top + n < locals.capacity)
-        return;
     int64_t capacity = static_cast<int64_t>(locals.capacity) + locals.top + n + LOCALS_STEP;
     if (capacity > 0x7FFFFFF)
         raise_eval_error(ERR_NO_MEMORY);

@@ -42,8 +42,14 @@ inline ScopeState save_scope_state()
 // Pops the locals above the saved top (releasing their values) and puts the rest back.
 void restore_scope_state(const ScopeState& state);
 
+// Grows the stack to hold n more slots above the top (raises 1400 when it cannot).
+void grow_locals(int32_t n);
 // Ensures room for n more slots above the top (raises 1400 when the stack cannot grow).
-void reserve_locals(int32_t n);
+inline void reserve_locals(int32_t n)
+{
+    if (locals.top + n >= locals.capacity)
+        grow_locals(n);
+}
 // Pushes {name, value}; the slot takes over the reference the caller holds on value.
 inline int32_t push_local(uint32_t name, ValueHandle value)
 {

@@ -74,11 +74,12 @@ struct OpcodeEntry {
 constexpr std::array<OpcodeEntry, 256> build_opcode_entries()
 {
     std::array<OpcodeEntry, 256> entries{};
-    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> handlers = build_handler_table();
-    for (int byte = 0; byte < 256; byte++)
-        entries[byte] = OpcodeEntry{reject_unknown_opcode, false};
-    for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
-        entries[OPCODE_FIRST + i] = OpcodeEntry{handlers[i], PLACE_OPCODES[i]};
+    for (OpcodeEntry& entry : entries)
+        entry = OpcodeEntry{reject_unknown_opcode, false};
+#define X(number, name, handler, fewest, most, operands, place, stop, debug_refused, level) \
+    entries[number] = OpcodeEntry{handler, (place) != 0};
+#include "engine/values/opcodes.def"
+#undef X
     return entries;
 }
 constexpr std::array<OpcodeEntry, 256> OPCODE_ENTRIES = build_opcode_entries();

@@ -43,17 +43,6 @@ void pop_locals_from_top(int32_t first)
     }
 }
 
-void restore_scope_state(const ScopeState& state)
-{
-    pop_locals_to(state.locals_top + 1);
-    frame_base = state.frame_base;
-    block_depth = state.block_depth;
-    block_base = state.block_base;
-    current_param_count = state.param_count;
-    current_local_count = state.local_count;
-    call_depth = state.call_depth;
-}
-
 void reset_locals()
 {
     locals.top = 0;

@@ -27,62 +27,47 @@ uint32_t last_lookup_name = NO_LOOKUP_NAME;
 
 namespace {
 
-// Indexed by opcode - OPCODE_FIRST: opcodes.h asserts that the rows are complete and in order.
-constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_handler_table()
+// An opcode byte outside the list: the Operation is refused when it is evaluated.
+ValueHandle reject_unknown_opcode(uint8_t*) { raise_eval_error(ERR_BAD_EXPRESSION, "Operation"); }
+
+// The handlers indexed by the opcode byte itself, so that evaluate runs no range check:
+// every byte outside the list has reject_unknown_opcode, which raises what the check would.
+// OPCODE_HANDLERS is the part that holds the list.
+constexpr std::array<OpcodeHandler, 256> build_handlers_by_byte()
 {
-    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table{};
+    std::array<OpcodeHandler, 256> table{};
+    for (OpcodeHandler& handler : table)
+        handler = reject_unknown_opcode;
 #define X(number, name, handler, fewest, most, operands, place, stop, debug_refused, level) \
-    table[(number) - OPCODE_FIRST] = handler;
+    table[number] = handler;
 #include "engine/values/opcodes.def"
 #undef X
-    for (OpcodeHandler h : table)
-        if (h == nullptr)
-            throw "every slot holds a handler";
     return table;
 }
+constexpr std::array<OpcodeHandler, 256> HANDLERS_BY_BYTE = build_handlers_by_byte();
 
+// The opcodes whose result may be a place, by opcode byte: after any other Operation
+// value_ptr designates none.
+constexpr std::array<bool, 256> build_places_by_byte()
+{
+    std::array<bool, 256> places{};
+    for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
+        places[OPCODE_FIRST + i] = OPCODE_FACTS[i].place;
+    return places;
+}
+constexpr std::array<bool, 256> PLACES_BY_BYTE = build_places_by_byte();
+
+#if SCRIPTRUN_DEBUGGER
 // The table for expressions that the debugger evaluates: the opcodes whose rows refuse them
 // there run reject_in_debug_eval.
 constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_debug_eval_table()
 {
-    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table = build_handler_table();
+    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table{};
     for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
-        if (OPCODE_FACTS[i].debug_refused)
-            table[i] = reject_in_debug_eval;
+        table[i] = OPCODE_FACTS[i].debug_refused ? reject_in_debug_eval : HANDLERS_BY_BYTE[OPCODE_FIRST + i];
     return table;
 }
-
-// Opcodes whose result may be a place: after any other Operation value_ptr designates none.
-constexpr std::array<bool, OPCODE_TABLE_SIZE> build_place_opcodes()
-{
-    std::array<bool, OPCODE_TABLE_SIZE> places{};
-    for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
-        places[i] = OPCODE_FACTS[i].place;
-    return places;
-}
-constexpr std::array<bool, OPCODE_TABLE_SIZE> PLACE_OPCODES = build_place_opcodes();
-
-// An opcode byte outside the list: the Operation is refused when it is evaluated.
-ValueHandle reject_unknown_opcode(uint8_t*) { raise_eval_error(ERR_BAD_EXPRESSION, "Operation"); }
-
-// The dispatch of evaluate, indexed by the opcode byte itself, so that no range check runs:
-// each byte outside the list has reject_unknown_opcode, which raises what the check did.
-struct OpcodeEntry {
-    OpcodeHandler handler;
-    bool place;
-};
-constexpr std::array<OpcodeEntry, 256> build_opcode_entries()
-{
-    std::array<OpcodeEntry, 256> entries{};
-    for (OpcodeEntry& entry : entries)
-        entry = OpcodeEntry{reject_unknown_opcode, false};
-#define X(number, name, handler, fewest, most, operands, place, stop, debug_refused, level) \
-    entries[number] = OpcodeEntry{handler, (place) != 0};
-#include "engine/values/opcodes.def"
-#undef X
-    return entries;
-}
-constexpr std::array<OpcodeEntry, 256> OPCODE_ENTRIES = build_opcode_entries();
+#endif
 
 // Out of line: its buffer must not enlarge the frame of every evaluation.
 [[noreturn, gnu::noinline]] void raise_not_code(ValueHandle handle)
@@ -136,7 +121,8 @@ void fill_pairs(ValueHandle container, const uint8_t* source_pairs, int32_t n, b
 
 }  // namespace
 
-const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS = build_handler_table();
+const std::span<const OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS{HANDLERS_BY_BYTE.data() + OPCODE_FIRST,
+                                                                       OPCODE_TABLE_SIZE};
 #if SCRIPTRUN_DEBUGGER
 const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS = build_debug_eval_table();
 
@@ -147,7 +133,7 @@ namespace {
 [[gnu::noinline]] ValueHandle dispatch_debug_eval(uint8_t* op, unsigned index)
 {
     ValueHandle result = DEBUG_EVAL_HANDLERS[index](op);
-    if (!PLACE_OPCODES[index])
+    if (!PLACES_BY_BYTE[OPCODE_FIRST + index])
         clear_value_ptr();
     return result;
 }
@@ -161,9 +147,9 @@ ValueHandle evaluate_operation(uint8_t* op)
     if (operation_count_byte(op) != OPERATION_LONG_BLOCK)
         running_position = operation_position(op);
     check_evaluation_depth();  // Operations nest as deep as the code, and some handlers take big frames
-    const OpcodeEntry& entry = OPCODE_ENTRIES[operation_opcode(op)];
+    uint8_t opcode = operation_opcode(op);
 #if SCRIPTRUN_DEBUGGER
-    unsigned index = static_cast<unsigned>(operation_opcode(op)) - OPCODE_FIRST;
+    unsigned index = static_cast<unsigned>(opcode) - OPCODE_FIRST;
     if (index >= OPCODE_TABLE_SIZE)
         reject_unknown_opcode(op);  // before any debugger hook sees it
     if (debug_eval_mode)
@@ -171,8 +157,8 @@ ValueHandle evaluate_operation(uint8_t* op)
     if (debugger_attached && (operation_module_byte(op) & 0x80) == 0)
         debugger_hooks.stop_point(op);
 #endif
-    ValueHandle result = entry.handler(op);
-    if (!entry.place)
+    ValueHandle result = HANDLERS_BY_BYTE[opcode](op);
+    if (!PLACES_BY_BYTE[opcode])
         clear_value_ptr();
     return result;
 }

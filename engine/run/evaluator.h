@@ -3,13 +3,14 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "engine/values/opcodes.h"
 #include "engine/values/value_cells.h"
 
 // A handler takes the address of its Operation cell and returns a value handle.
 using OpcodeHandler = ValueHandle (*)(uint8_t* operation);
-extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS;
+extern const std::span<const OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS;
 #if SCRIPTRUN_DEBUGGER
 // The same table for expressions the debugger evaluates, with the refused constructs.
 extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS;

@@ -41,7 +41,7 @@ uint32_t prepare_signal(uint8_t* op, int opcode, int32_t* target)
         if (v != VALUE_UNDEFINED)
             value = add_ref(v);  // held until the call takes it
     }
-    ArrivedValue held(value);
+    ArrivedValue held(value, ArrivedValue::Referenced{});
     *target = find_jump_target(JUMP_RETURN);
     return held.pass();
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "engine/run/builtin_method_table.h"
 #include "engine/run/calls.h"
@@ -21,6 +20,7 @@
 #include "engine/run/stack_depth.h"
 #include "engine/run/value_place.h"
 #include "engine/values/opcodes.h"
+#include "engine/values/owned_array.h"
 #include "engine/values/value_hold.h"
 #include "engine/values/value_text.h"
 
@@ -37,33 +37,50 @@ constexpr uint32_t PENDING_ARGUMENT = 0x0FFFFFFF;
 // evaluated: an argument may run code (an eval) that declares a local of the caller, which
 // must stay below the callee's frame. Nested calls stack their arguments above; a raise
 // releases what its call staged.
-std::vector<ValueHandle> staged_arguments;
+struct StagedArguments {
+    ValueHandle* items;
+    int32_t count;
+    int32_t capacity;
+    bool owned;  // items is a heap copy
+};
+constexpr int32_t STAGED_STEP = buffer_size(256, 4);
+ValueHandle initial_staged[STAGED_STEP];
+StagedArguments staged_arguments = {initial_staged, 0, STAGED_STEP, false};
 
 class ArgumentStaging {
 public:
-    ArgumentStaging() : base_(staged_arguments.size()) {}
+    ArgumentStaging() : base_(staged_arguments.count) {}
     ArgumentStaging(const ArgumentStaging&) = delete;
     ArgumentStaging& operator=(const ArgumentStaging&) = delete;
     ~ArgumentStaging()
     {
-        for (size_t i = base_; i < staged_arguments.size(); i++)
-            release_value(staged_arguments[i]);
-        staged_arguments.resize(base_);
+        for (int32_t i = base_; i < staged_arguments.count; i++)
+            release_value(staged_arguments.items[i]);
+        staged_arguments.count = base_;
     }
-    void stage(ValueHandle value) { staged_arguments.push_back(add_ref(value)); }
+    void stage(ValueHandle value)
+    {
+        StagedArguments& staged = staged_arguments;
+        if (staged.count == staged.capacity) {
+            int64_t capacity = static_cast<int64_t>(staged.capacity) + STAGED_STEP;
+            move_owned_array(staged.items, staged.count, capacity, staged.owned);
+            staged.capacity = static_cast<int32_t>(capacity);
+        }
+        staged.items[staged.count++] = add_ref(value);
+    }
     // Moves the staged arguments, with their references, onto the locals stack.
     int32_t push_as_locals()
     {
-        auto n = static_cast<int32_t>(staged_arguments.size() - base_);
+        int32_t n = staged_arguments.count - base_;
         reserve_locals(n);
-        for (size_t i = base_; i < staged_arguments.size(); i++)
-            push_local(PENDING_ARGUMENT, staged_arguments[i]);
-        staged_arguments.resize(base_);
+        for (int32_t i = base_; i < staged_arguments.count; i++)
+            push_local(PENDING_ARGUMENT, staged_arguments.items[i]);
+        staged_arguments.count = base_;
         return n;
     }
 
 private:
-    size_t base_;
+    int32_t base_;
 };
 
 // Method arguments. The earlier ones hold a reference while later code runs (the later
@@ -306,21 +323,25 @@ ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bo
     int32_t d = push_control_frame(CONTROL_CALL);
     uint32_t result = 0;
     try {
+        // The names list is read again after a default runs, since that code may allocate.
+        const uint8_t* words = storage_ptr(names);
         for (int32_t i = 0; i < p; i++) {
             int32_t slot = first_parameter + i;
             if (i >= pushed)
                 push_local(PENDING_ARGUMENT, VALUE_UNDEFINED);
-            ValueHandle entry = load_u32(storage_ptr(names) + 4 * i);
+            ValueHandle entry = load_u32(words + 4 * i);
             if (locals.slots[slot].value == VALUE_UNDEFINED && value_type(entry) == TYPE_OPERATION) {
                 ValueHandle value = add_ref(evaluate(operation_operand(cell_ptr(entry), 1)));
                 locals.slots[slot].value = value;
+                words = storage_ptr(names);
             }
             locals.slots[slot].name = parameter_name(entry);
         }
+        // The parameter slots now hold the parameters' name ids.
         for (int32_t j = 0; j < l; j++) {
-            uint32_t name = load_u32(storage_ptr(names) + 4 * (p + j)) & VAR_NAME_MASK;
+            uint32_t name = load_u32(words + 4 * (p + j)) & VAR_NAME_MASK;
             for (int32_t i = 0; i < p; i++)
-                if (parameter_name(load_u32(storage_ptr(names) + 4 * i)) == name) {
+                if ((locals.slots[first_parameter + i].name & VAR_NAME_MASK) == name) {
                     name |= SHADOWED_LOCAL_MARK;
                     break;
                 }

@@ -24,6 +24,9 @@ struct ArrivedValue {
         if (holds_reference() && ref_count(value) == 0)
             add_ref(value);
     }
+    // A value whose sender has already taken the reference (add_ref leaves no count at 0).
+    struct Referenced {};
+    ArrivedValue(uint32_t v, Referenced) : value(v) {}
     ArrivedValue(const ArrivedValue&) = delete;
     ArrivedValue& operator=(const ArrivedValue&) = delete;
     ~ArrivedValue()

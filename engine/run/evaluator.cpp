@@ -27,42 +27,50 @@ uint32_t last_lookup_name = NO_LOOKUP_NAME;
 
 namespace {
 
-// Indexed by opcode - OPCODE_FIRST: opcodes.h asserts that the rows are complete and in order.
-constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_handler_table()
+// An opcode byte outside the list: the Operation is refused when it is evaluated.
+ValueHandle reject_unknown_opcode(uint8_t*) { raise_eval_error(ERR_BAD_EXPRESSION, "Operation"); }
+
+// The handlers indexed by the opcode byte itself, so that evaluate runs no range check:
+// every byte outside the list has reject_unknown_opcode, which raises what the check would.
+// OPCODE_HANDLERS is the part that holds the list.
+constexpr std::array<OpcodeHandler, 256> build_handlers_by_byte()
 {
-    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table{};
+    std::array<OpcodeHandler, 256> table{};
+    for (OpcodeHandler& handler : table)
+        handler = reject_unknown_opcode;
 #define X(number, name, handler, fewest, most, operands, place, stop, debug_refused, level) \
-    table[(number) - OPCODE_FIRST] = handler;
+    table[number] = handler;
 #include "engine/values/opcodes.def"
 #undef X
-    for (OpcodeHandler h : table)
-        if (h == nullptr)
-            throw "every slot holds a handler";
     return table;
 }
+constexpr std::array<OpcodeHandler, 256> HANDLERS_BY_BYTE = build_handlers_by_byte();
 
+// The opcodes whose result may be a place, by opcode byte: after any other Operation
+// value_ptr designates none.
+constexpr std::array<bool, 256> build_places_by_byte()
+{
+    std::array<bool, 256> places{};
+    for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
+        places[OPCODE_FIRST + i] = OPCODE_FACTS[i].place;
+    return places;
+}
+constexpr std::array<bool, 256> PLACES_BY_BYTE = build_places_by_byte();
+
+#if SCRIPTRUN_DEBUGGER
 // The table for expressions that the debugger evaluates: the opcodes whose rows refuse them
 // there run reject_in_debug_eval.
 constexpr std::array<OpcodeHandler, OPCODE_TABLE_SIZE> build_debug_eval_table()
 {
-    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table = build_handler_table();
+    std::array<OpcodeHandler, OPCODE_TABLE_SIZE> table{};
     for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
-        if (OPCODE_FACTS[i].debug_refused)
-            table[i] = reject_in_debug_eval;
+        table[i] = OPCODE_FACTS[i].debug_refused ? reject_in_debug_eval : HANDLERS_BY_BYTE[OPCODE_FIRST + i];
     return table;
 }
+#endif
 
-// Opcodes whose result may be a place: after any other Operation value_ptr designates none.
-constexpr std::array<bool, OPCODE_TABLE_SIZE> build_place_opcodes()
-{
-    std::array<bool, OPCODE_TABLE_SIZE> places{};
-    for (int i = 0; i < OPCODE_TABLE_SIZE; i++)
-        places[i] = OPCODE_FACTS[i].place;
-    return places;
-}
-constexpr std::array<bool, OPCODE_TABLE_SIZE> PLACE_OPCODES = build_place_opcodes();
-
-[[noreturn]] void raise_not_code(ValueHandle handle)
+// Out of line: its buffer must not enlarge the frame of every evaluation.
+[[noreturn, gnu::noinline]] void raise_not_code(ValueHandle handle)
 {
     TextBuilder buffer;
     int32_t length;
@@ -113,7 +121,8 @@ void fill_pairs(ValueHandle container, const uint8_t* source_pairs, int32_t n, b
 
 }  // namespace
 
-const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS = build_handler_table();
+const std::span<const OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS{HANDLERS_BY_BYTE.data() + OPCODE_FIRST,
+                                                                       OPCODE_TABLE_SIZE};
 #if SCRIPTRUN_DEBUGGER
 const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS = build_debug_eval_table();
 
@@ -124,13 +133,35 @@ namespace {
 [[gnu::noinline]] ValueHandle dispatch_debug_eval(uint8_t* op, unsigned index)
 {
     ValueHandle result = DEBUG_EVAL_HANDLERS[index](op);
-    if (!PLACE_OPCODES[index])
+    if (!PLACES_BY_BYTE[OPCODE_FIRST + index])
         clear_value_ptr();
     return result;
 }
 
 }  // namespace
 #endif
+
+ValueHandle evaluate_operation(uint8_t* op)
+{
+    running_module = operation_module(op);
+    if (operation_count_byte(op) != OPERATION_LONG_BLOCK)
+        running_position = operation_position(op);
+    check_evaluation_depth();  // Operations nest as deep as the code, and some handlers take big frames
+    uint8_t opcode = operation_opcode(op);
+#if SCRIPTRUN_DEBUGGER
+    unsigned index = static_cast<unsigned>(opcode) - OPCODE_FIRST;
+    if (index >= OPCODE_TABLE_SIZE)
+        reject_unknown_opcode(op);  // before any debugger hook sees it
+    if (debug_eval_mode)
+        return dispatch_debug_eval(op, index);
+    if (debugger_attached && (operation_module_byte(op) & 0x80) == 0)
+        debugger_hooks.stop_point(op);
+#endif
+    ValueHandle result = HANDLERS_BY_BYTE[opcode](op);
+    if (!PLACES_BY_BYTE[opcode])
+        clear_value_ptr();
+    return result;
+}
 
 ValueHandle evaluate(ValueHandle h)
 {
@@ -141,26 +172,7 @@ ValueHandle evaluate(ValueHandle h)
             return h & 0x0FFFFFFF;
         }
         return lookup_variable(h);
-    case TYPE_OPERATION: {
-        uint8_t* op = cell_ptr(h);
-        running_module = operation_module(op);
-        if (operation_count_byte(op) != OPERATION_LONG_BLOCK)
-            running_position = operation_position(op);
-        check_evaluation_depth();  // Operations nest as deep as the code, and some handlers take big frames
-        unsigned index = static_cast<unsigned>(operation_opcode(op)) - OPCODE_FIRST;
-        if (index >= OPCODE_TABLE_SIZE)
-            raise_eval_error(ERR_BAD_EXPRESSION, "Operation");
-#if SCRIPTRUN_DEBUGGER
-        if (debug_eval_mode)
-            return dispatch_debug_eval(op, index);
-        if (debugger_attached && (operation_module_byte(op) & 0x80) == 0)
-            debugger_hooks.stop_point(op);
-#endif
-        ValueHandle result = OPCODE_HANDLERS[index](op);
-        if (!PLACE_OPCODES[index])
-            clear_value_ptr();
-        return result;
-    }
+    case TYPE_OPERATION: return evaluate_operation(cell_ptr(h));
     case TYPE_STRING:
         clear_value_ptr();
         return is_template(h) ? expand_template(h) : h;

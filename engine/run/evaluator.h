@@ -3,13 +3,14 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "engine/values/opcodes.h"
 #include "engine/values/value_cells.h"
 
 // A handler takes the address of its Operation cell and returns a value handle.
 using OpcodeHandler = ValueHandle (*)(uint8_t* operation);
-extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS;
+extern const std::span<const OpcodeHandler, OPCODE_TABLE_SIZE> OPCODE_HANDLERS;
 #if SCRIPTRUN_DEBUGGER
 // The same table for expressions the debugger evaluates, with the refused constructs.
 extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS;
@@ -24,6 +25,8 @@ extern const std::array<OpcodeHandler, OPCODE_TABLE_SIZE> DEBUG_EVAL_HANDLERS;
 // The value of a compiled expression: a value something else holds, or a new temporary
 // that the caller disposes of with free_if_unreferenced when it does not store it.
 ValueHandle evaluate(ValueHandle handle);
+// The same for the cell of an Operation (what evaluate runs for one).
+ValueHandle evaluate_operation(uint8_t* operation);
 
 // A variable's value by name; sets value_ptr to its slot. A name no variable has becomes a
 // new global holding undefined.

@@ -21,10 +21,8 @@ int32_t current_param_count = 0;
 int32_t current_local_count = 0;
 int32_t call_depth = 0;
 
-void reserve_locals(int32_t n)
+void grow_locals(int32_t n)
 {
-    if (locals.top + n < locals.capacity)
-        return;
     int64_t capacity = static_cast<int64_t>(locals.capacity) + locals.top + n + LOCALS_STEP;
     if (capacity > 0x7FFFFFF)
         raise_eval_error(ERR_NO_MEMORY);
@@ -32,7 +30,7 @@ void reserve_locals(int32_t n)
     locals.capacity = static_cast<int32_t>(capacity);
 }
 
-void pop_locals_to(int32_t first)
+void pop_locals_from_top(int32_t first)
 {
     if (first < 1)
         first = 1;
@@ -43,17 +41,6 @@ void pop_locals_to(int32_t first)
         locals.top--;
         release_value(value);
     }
-}
-
-void restore_scope_state(const ScopeState& state)
-{
-    pop_locals_to(state.locals_top + 1);
-    frame_base = state.frame_base;
-    block_depth = state.block_depth;
-    block_base = state.block_base;
-    current_param_count = state.param_count;
-    current_local_count = state.local_count;
-    call_depth = state.call_depth;
 }
 
 void reset_locals()

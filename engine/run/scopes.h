@@ -39,11 +39,14 @@ inline ScopeState save_scope_state()
     return ScopeState{locals.top, frame_base, block_depth, block_base, current_param_count,
                       current_local_count, call_depth};
 }
-// Pops the locals above the saved top (releasing their values) and puts the rest back.
-void restore_scope_state(const ScopeState& state);
-
+// Grows the stack to hold n more slots above the top (raises 1400 when it cannot).
+void grow_locals(int32_t n);
 // Ensures room for n more slots above the top (raises 1400 when the stack cannot grow).
-void reserve_locals(int32_t n);
+inline void reserve_locals(int32_t n)
+{
+    if (locals.top + n >= locals.capacity)
+        grow_locals(n);
+}
 // Pushes {name, value}; the slot takes over the reference the caller holds on value.
 inline int32_t push_local(uint32_t name, ValueHandle value)
 {
@@ -53,7 +56,25 @@ inline int32_t push_local(uint32_t name, ValueHandle value)
     locals.slots[i] = VarSlot{name, value};
     return i;
 }
-// Pops the slots from the top down to first (first itself included), releasing their values.
-void pop_locals_to(int32_t first);
+// The popping of pop_locals_to once it knows there is a slot to pop.
+void pop_locals_from_top(int32_t first);
+// Pops the slots from the top down to first (first itself included; slot 0 never), releasing
+// their values.
+inline void pop_locals_to(int32_t first)
+{
+    if (locals.top >= first && locals.top > 0)
+        pop_locals_from_top(first);
+}
+// Pops the locals above the saved top (releasing their values) and puts the rest back.
+inline void restore_scope_state(const ScopeState& state)
+{
+    pop_locals_to(state.locals_top + 1);
+    frame_base = state.frame_base;
+    block_depth = state.block_depth;
+    block_base = state.block_base;
+    current_param_count = state.param_count;
+    current_local_count = state.local_count;
+    call_depth = state.call_depth;
+}
 // Empties the stack and the frame state (tests and the start of a run).
 void reset_locals();

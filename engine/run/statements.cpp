@@ -41,7 +41,7 @@ uint32_t prepare_signal(uint8_t* op, int opcode, int32_t* target)
         if (v != VALUE_UNDEFINED)
             value = add_ref(v);  // held until the call takes it
     }
-    ArrivedValue held(value);
+    ArrivedValue held(value, ArrivedValue::Referenced{});
     *target = find_jump_target(JUMP_RETURN);
     return held.pass();
 }
@@ -154,6 +154,8 @@ void run_statement(ValueHandle statement)
             complete_with_signal(op, opcode);
             return;
         }
+        free_if_unreferenced(evaluate_operation(op));
+        return;
     }
     free_if_unreferenced(evaluate(statement));
 }

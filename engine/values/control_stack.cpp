@@ -16,17 +16,11 @@ ControlFrame initial_frames[CONTROL_STEP];
 
 ControlStack control_stack = {initial_frames, 0, CONTROL_STEP, false};
 
-int32_t push_control_frame(uint8_t kind)
+void grow_control_stack()
 {
-    int32_t d = control_stack.depth;
-    if (d == control_stack.capacity) {
-        int32_t capacity = control_stack.capacity + CONTROL_STEP;
-        move_owned_array(control_stack.frames, d, capacity, control_stack.owned);
-        control_stack.capacity = capacity;
-    }
-    control_stack.frames[d].kind = kind;
-    control_stack.depth = d + 1;
-    return d;
+    int32_t capacity = control_stack.capacity + CONTROL_STEP;
+    move_owned_array(control_stack.frames, control_stack.depth, capacity, control_stack.owned);
+    control_stack.capacity = capacity;
 }
 
 void arm_host_catch_point()

@@ -27,9 +27,19 @@ struct ControlStack {
 };
 extern ControlStack control_stack;
 
+// Grows the frames array by one step (raises 1400 when it cannot).
+void grow_control_stack();
 // Pushes a frame of the given kind and returns its index; the handler sets the depth back
 // to that index on every way out.
-int32_t push_control_frame(uint8_t kind);
+inline int32_t push_control_frame(uint8_t kind)
+{
+    int32_t d = control_stack.depth;
+    if (d == control_stack.capacity)
+        grow_control_stack();
+    control_stack.frames[d].kind = kind;
+    control_stack.depth = d + 1;
+    return d;
+}
 inline void drop_control_frames(int32_t depth) { control_stack.depth = depth; }
 // Frame 0 as the host's catch point, with nothing above it.
 void arm_host_catch_point();

@@ -12,10 +12,9 @@
 namespace {
 constexpr int32_t GLOBALS_STEP = buffer_size(512, 4);
 VarSlot initial_globals[GLOBALS_STEP];
-// The last slot of each name id, -1 for none: lookups search from the last slot down, so the
-// last slot with a name is the one they find.
-std::vector<int32_t> last_slot_of_name;
 }  // namespace
+
+std::vector<int32_t> last_slot_of_name;
 
 GlobalArray globals = {initial_globals, -1, GLOBALS_STEP, false};
 
@@ -26,12 +25,6 @@ int32_t find_global(uint32_t name)
         if ((globals.slots[i].name & VAR_NAME_MASK) == id)
             return i;
     return -1;
-}
-
-int32_t find_last_global(uint32_t name)
-{
-    uint32_t id = name & VAR_NAME_MASK;
-    return id < last_slot_of_name.size() ? last_slot_of_name[id] : -1;
 }
 
 int32_t append_global(uint32_t name, ValueHandle value)

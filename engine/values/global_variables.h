@@ -2,6 +2,7 @@
 // declarations append to it; names compare on their low 28 bits (bit 31 marks a const).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/values/value_cells.h"
 
@@ -23,9 +24,16 @@ constexpr uint32_t CONST_MARK = 0x80000000u;
 
 // The index of the global with this name, or -1.
 int32_t find_global(uint32_t name);
+// The last slot of each name id, -1 for none: lookups search from the last slot down, so the
+// last slot with a name is the one they find. Kept by append_global.
+extern std::vector<int32_t> last_slot_of_name;
 // The index of the last global with this name (the one a lookup from the last slot finds),
 // or -1; kept by append_global, so it costs no search.
-int32_t find_last_global(uint32_t name);
+inline int32_t find_last_global(uint32_t name)
+{
+    uint32_t id = name & VAR_NAME_MASK;
+    return id < last_slot_of_name.size() ? last_slot_of_name[id] : -1;
+}
 // Appends {name, value} (a reference is added to value) and returns its index; the array
 // grows by 512 slots.
 int32_t append_global(uint32_t name, ValueHandle value);

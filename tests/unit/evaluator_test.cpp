@@ -94,6 +94,29 @@ TEST_F(EngineTest, EveryOpcodeSlotHoldsAHandler)
     entry_call_running = 0;
 }
 
+// An Operation whose opcode byte lies outside the list is refused when evaluated, with the
+// error of a bad expression, at its own position (as after any Operation's entry).
+TEST_F(EngineTest, OpcodeBytesOutsideTheListAreRefused)
+{
+    entry_call_running = 1;
+    ValueHandle operands[2] = {make_integer(1), make_integer(2)};
+    const uint32_t position = 0x00070003;
+    ValueHandle op = make_operation(OP_ADD, 2, operands, position);
+    for (int byte : {0, OPCODE_FIRST - 1, OPCODE_LAST + 1, 255}) {
+        set_operation_opcode(cell_ptr(op), static_cast<uint8_t>(byte));
+        running_position = 0;
+        ScriptJump jump = expect_jump([&] { evaluate(op); });
+        EXPECT_EQ(code_of(jump.value), "2015") << byte;
+        EXPECT_EQ(running_position, position) << byte;
+    }
+    set_operation_opcode(cell_ptr(op), OP_ADD);
+    ValueHandle sum = evaluate(op);
+    EXPECT_EQ(integer_value(sum), 3);
+    free_if_unreferenced(sum);
+    release_value(op);
+    entry_call_running = 0;
+}
+
 // Twelve-byte columns; a name is found as a substring of the whole text.
 constexpr char TEST_NAMES[] =
     "push        "   // 0

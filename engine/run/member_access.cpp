@@ -19,6 +19,15 @@ namespace {
 constexpr int32_t PAIR_GROWTH = 11;
 constexpr int32_t INDEX_LIMIT = 0x1000000;  // index keys hold 24 bits
 
+// An operand evaluated: a variable (the common container and key) is looked up directly,
+// as evaluate would; anything else goes through evaluate.
+inline ValueHandle evaluate_operand(ValueHandle operand)
+{
+    if (value_type(operand) == TYPE_NAME && (operand & 0x0FFFFFFF) > VALUE_NAN)
+        return lookup_variable(operand);
+    return evaluate(operand);
+}
+
 struct PairArray {
     uint8_t* pairs;
     int32_t count;
@@ -120,9 +129,10 @@ ValueHandle designate_element(ValueHandle array, int32_t n)
     value_ptr.kind = VALUE_PTR_ELEMENT;
     value_ptr.index = n;
     value_ptr.elements = array_items(cell);
+    value_ptr.base = storage_ptr(value_ptr.elements);
     value_ptr.const_flag = 0;
     value_ptr.container = array;
-    return load_u32(storage_ptr(value_ptr.elements) + 4 * n);
+    return load_u32(value_ptr.base + 4 * n);
 }
 
 // A dense Array written past its end becomes a keyed Array in the Array's place.
@@ -327,14 +337,14 @@ ValueHandle index_held_container(ContainerHold& hold, ValueHandle key, const Val
 ValueHandle index_operator(uint8_t* op)
 {
     clear_value_ptr();
-    ValueHandle container = evaluate(operation_operand(op, 0));
+    ValueHandle container = evaluate_operand(operation_operand(op, 0));
     ValuePlace container_place = value_ptr;
     ValueHandle key_operand = operation_operand(op, 1);
     int key_operand_type = value_type(key_operand);
     if (key_operand_type == TYPE_NAME || key_operand_type == TYPE_INTEGER) {
         // A variable or constant key runs no code and changes no count, so holding the
         // container may start after it.
-        ValueHandle key = evaluate(key_operand);
+        ValueHandle key = evaluate_operand(key_operand);
         if (value_type(container) == TYPE_ARRAY && value_type(key) == TYPE_INTEGER) {
             // An element inside a dense Array that something holds: the hold would end with
             // the count as it was (a count of 14 would stick at the permanent 15).
@@ -358,19 +368,15 @@ ValueHandle index_operator(uint8_t* op)
     return index_held_container(hold, key, container_place);
 }
 
-ValueHandle member_operator(uint8_t* op)
+namespace {
+
+// The members of a container other than an Object's own: an Error's name and message, a
+// length, a RegExp's properties.
+[[gnu::noinline]] ValueHandle other_member(ValueHandle container, uint32_t id)
 {
-    clear_value_ptr();
-    ValueHandle container = evaluate(operation_operand(op, 0));
-    uint32_t id = operation_operand(op, 1) & VAR_NAME_MASK;
     OperandGuard container_owner(container);
     int type = value_type(container);
     ValueHandle result;
-    if (type == TYPE_OBJECT && id != ID_LENGTH) {  // an Object member other than length: no test below applies
-        result = read_pair(container, id, VAR_NAME_MASK);
-        container_owner.take();
-        return finish_read(container, result);
-    }
     if (type == TYPE_ERROR) {
         ErrorFields fields = error_fields(container);
         if (id == ID_NAME)
@@ -411,13 +417,28 @@ ValueHandle member_operator(uint8_t* op)
     raise_eval_error(ERR_BAD_MEMBER);
 }
 
+}  // namespace
+
+ValueHandle member_operator(uint8_t* op)
+{
+    clear_value_ptr();
+    ValueHandle container = evaluate_operand(operation_operand(op, 0));
+    uint32_t id = operation_operand(op, 1) & VAR_NAME_MASK;
+    if (value_type(container) != TYPE_OBJECT || id == ID_LENGTH)
+        return other_member(container, id);
+    OperandGuard container_owner(container);  // a member added to a temporary may raise
+    ValueHandle result = read_pair(container, id, VAR_NAME_MASK);
+    container_owner.take();
+    return finish_read(container, result);
+}
+
 namespace {
 
 // place_word, inlined into the store that every assignment makes.
 [[gnu::always_inline]] inline uint32_t* word_of_place(const ValuePlace& place)
 {
     switch (place.kind) {
-    case VALUE_PTR_ELEMENT: return reinterpret_cast<uint32_t*>(storage_ptr(place.elements) + 4 * place.index);
+    case VALUE_PTR_ELEMENT: return reinterpret_cast<uint32_t*>(place.base + 4 * place.index);
     case VALUE_PTR_LOCAL: return &locals.slots[place.index].value;
     case VALUE_PTR_GLOBAL: return &globals.slots[place.index].value;
     case VALUE_PTR_PAIR: return reinterpret_cast<uint32_t*>(place.base + 8 * place.index + 4);
@@ -465,6 +486,7 @@ bool resolve_place_again(ValuePlace* place)
         if (place->index >= array_count(cell))
             return false;
         place->elements = array_items(cell);
+        place->base = storage_ptr(place->elements);
         return true;
     }
     case VALUE_PTR_PAIR: {

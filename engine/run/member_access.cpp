@@ -110,7 +110,7 @@ ValueHandle designate_pair(ValueHandle container, int32_t index)
 
 // The member of a pair container by key: found, created (with create_on_assign) or undefined.
 // The pairs are located once; only an appended pair (which may move them) locates them again.
-ValueHandle read_pair(ValueHandle container, uint32_t key, uint32_t mask)
+[[gnu::always_inline]] inline ValueHandle read_pair(ValueHandle container, uint32_t key, uint32_t mask)
 {
     PairArray a = pair_array(container);
     int32_t i = find_pair_in(a, key, mask);
@@ -427,9 +427,10 @@ ValueHandle member_operator(uint8_t* op)
     if (value_type(container) != TYPE_OBJECT || id == ID_LENGTH)
         return other_member(container, id);
     OperandGuard container_owner(container);  // a member added to a temporary may raise
+    bool temporary = ref_count(container) == 0;  // finding or adding a member changes no count
     ValueHandle result = read_pair(container, id, VAR_NAME_MASK);
     container_owner.take();
-    return finish_read(container, result);
+    return temporary ? release_temporary_container(container, result) : result;
 }
 
 namespace {

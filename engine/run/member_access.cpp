@@ -19,13 +19,23 @@ namespace {
 constexpr int32_t PAIR_GROWTH = 11;
 constexpr int32_t INDEX_LIMIT = 0x1000000;  // index keys hold 24 bits
 
+// An operand evaluated: a variable (the common container and key) is looked up directly,
+// as evaluate would; anything else goes through evaluate.
+inline ValueHandle evaluate_operand(ValueHandle operand)
+{
+    if (value_type(operand) == TYPE_NAME && (operand & 0x0FFFFFFF) > VALUE_NAN)
+        return lookup_variable(operand);
+    return evaluate(operand);
+}
+
 struct PairArray {
     uint8_t* pairs;
     int32_t count;
     int32_t capacity;
 };
 
-PairArray pair_array(ValueHandle container)
+// Inlined: every member read locates the pairs, and a call costs as much as the work.
+[[gnu::always_inline]] inline PairArray pair_array(ValueHandle container)
 {
     uint8_t* cell = cell_ptr(container);
     if (value_type(container) == TYPE_OBJECT)
@@ -33,13 +43,17 @@ PairArray pair_array(ValueHandle container)
     return {storage_ptr(keyed_pairs(cell)), keyed_count(cell), keyed_capacity(cell)};
 }
 
-int32_t find_pair(ValueHandle container, uint32_t key, uint32_t mask)
+int32_t find_pair_in(const PairArray& a, uint32_t key, uint32_t mask)
 {
-    PairArray a = pair_array(container);
     for (int32_t i = 0; i < a.count; i++)
         if ((pair_key(a.pairs, i) & mask) == key)
             return i;
     return -1;
+}
+
+int32_t find_pair(ValueHandle container, uint32_t key, uint32_t mask)
+{
+    return find_pair_in(pair_array(container), key, mask);
 }
 
 // Appends {key, undefined}, growing the pair storage by 11 pairs when it is (nearly) full.
@@ -77,30 +91,36 @@ int32_t append_pair(ValueHandle container, uint32_t key)
     return a.count;
 }
 
-ValueHandle designate_pair(ValueHandle container, int32_t index)
+// Pair index of the container's pairs (at pairs) becomes value_ptr; returns its value.
+ValueHandle designate_pair_at(ValueHandle container, uint8_t* pairs, int32_t index)
 {
-    PairArray a = pair_array(container);
     value_ptr.kind = VALUE_PTR_PAIR;
     value_ptr.index = index;
-    value_ptr.base = a.pairs;
+    value_ptr.base = pairs;
     value_ptr.const_flag = 0;
     value_ptr.container = container;
-    value_ptr.key = pair_key(a.pairs, index);
-    return pair_value(a.pairs, index);
+    value_ptr.key = pair_key(pairs, index);
+    return pair_value(pairs, index);
+}
+
+ValueHandle designate_pair(ValueHandle container, int32_t index)
+{
+    return designate_pair_at(container, pair_array(container).pairs, index);
 }
 
 // The member of a pair container by key: found, created (with create_on_assign) or undefined.
-ValueHandle read_pair(ValueHandle container, uint32_t key, uint32_t mask)
+// The pairs are located once; only an appended pair (which may move them) locates them again.
+[[gnu::always_inline]] inline ValueHandle read_pair(ValueHandle container, uint32_t key, uint32_t mask)
 {
-    int32_t i = find_pair(container, key, mask);
-    if (i < 0) {
-        if (!create_on_assign) {
-            clear_value_ptr();
-            return VALUE_UNDEFINED;
-        }
-        i = append_pair(container, key);
+    PairArray a = pair_array(container);
+    int32_t i = find_pair_in(a, key, mask);
+    if (i >= 0)
+        return designate_pair_at(container, a.pairs, i);
+    if (!create_on_assign) {
+        clear_value_ptr();
+        return VALUE_UNDEFINED;
     }
-    return designate_pair(container, i);
+    return designate_pair(container, append_pair(container, key));
 }
 
 ValueHandle designate_element(ValueHandle array, int32_t n)
@@ -109,9 +129,10 @@ ValueHandle designate_element(ValueHandle array, int32_t n)
     value_ptr.kind = VALUE_PTR_ELEMENT;
     value_ptr.index = n;
     value_ptr.elements = array_items(cell);
+    value_ptr.base = storage_ptr(value_ptr.elements);
     value_ptr.const_flag = 0;
     value_ptr.container = array;
-    return load_u32(storage_ptr(value_ptr.elements) + 4 * n);
+    return load_u32(value_ptr.base + 4 * n);
 }
 
 // A dense Array written past its end becomes a keyed Array in the Array's place.
@@ -164,12 +185,10 @@ ValueHandle string_character(ValueHandle string, int32_t n)
     return VALUE_UNDEFINED;
 }
 
-// A read out of a temporary container: the value outlives the container, which goes now;
-// no place remains.
-ValueHandle finish_read(ValueHandle container, ValueHandle result)
+// The value read out of a temporary container outlives it: the container goes now and no
+// place remains.
+[[gnu::noinline]] ValueHandle release_temporary_container(ValueHandle container, ValueHandle result)
 {
-    if (is_immediate_type(value_type(container)) || ref_count(container) != 0)
-        return result;
     if ((result & 0x0FFFFFFF) == (container & 0x0FFFFFFF))
         return result;
     add_ref(result);
@@ -177,6 +196,14 @@ ValueHandle finish_read(ValueHandle container, ValueHandle result)
     drop_ref_keep(result);
     clear_value_ptr();
     return result;
+}
+
+// A read out of a container: one that something holds keeps its place; a temporary goes.
+inline ValueHandle finish_read(ValueHandle container, ValueHandle result)
+{
+    if (is_immediate_type(value_type(container)) || ref_count(container) != 0)
+        return result;
+    return release_temporary_container(container, result);
 }
 
 ValueHandle index_by_name(ValueHandle container, uint32_t id)
@@ -236,53 +263,54 @@ ValueHandle lookup_hash_key(ValueHandle object, ValueHandle key)
     return read_pair(object, id, VAR_NAME_MASK);
 }
 
-// The container is held while the index expression runs (which may reassign the variable
-// that held it); afterwards a container that nothing else holds goes, and the value read
-// outlives it.
-ValueHandle index_operator(uint8_t* op)
-{
-    clear_value_ptr();
-    ValueHandle container = evaluate(operation_operand(op, 0));
-    ValuePlace container_place = value_ptr;
-    bool held = !is_immediate_type(value_type(container));
-    struct ContainerHold {
-        ValueHandle container;
-        bool held;
-        ValueHandle result = VALUE_UNDEFINED;
-        bool done = false;
-        bool converted = false;  // the container gave way to a keyed Array in its place
-        ~ContainerHold()
-        {
-            if (!held)
-                return;
-            if (converted) {
-                release_value(container);
-                return;
-            }
-            if (ref_count(container) == 1) {
-                // Nothing else holds the container: the value read leaves it first.
-                if (done && (result & 0x0FFFFFFF) != (container & 0x0FFFFFFF)) {
-                    add_ref(result);
-                    release_value(container);
-                    drop_ref_keep(result);
-                    clear_value_ptr();
-                } else if (!done) {
-                    release_value(container);
-                } else {
-                    drop_ref_keep(container);
-                }
-                return;
-            }
-            drop_ref_keep(container);
-        }
-    } hold{container, held};
-    if (held)
-        add_ref(container);
-    ValueHandle key;
+namespace {
+
+// Holds an indexed container while its key is evaluated and read (which may reassign the
+// variable that held it); on the way out a container that nothing else holds goes, and the
+// value read outlives it.
+struct ContainerHold {
+    ValueHandle container;
+    bool held;
+    ValueHandle result = VALUE_UNDEFINED;
+    bool done = false;
+    bool converted = false;  // the container gave way to a keyed Array in its place
+    explicit ContainerHold(ValueHandle c) : container(c), held(!is_immediate_type(value_type(c)))
     {
-        CreateOnAssignScope no_create(0);  // only the container chain and this step create
-        key = evaluate(operation_operand(op, 1));
+        if (held)
+            add_ref(container);
     }
+    ContainerHold(const ContainerHold&) = delete;
+    ContainerHold& operator=(const ContainerHold&) = delete;
+    ~ContainerHold()
+    {
+        if (!held)
+            return;
+        if (converted) {
+            release_value(container);
+            return;
+        }
+        if (ref_count(container) == 1) {
+            // Nothing else holds the container: the value read leaves it first.
+            if (done && (result & 0x0FFFFFFF) != (container & 0x0FFFFFFF)) {
+                add_ref(result);
+                release_value(container);
+                drop_ref_keep(result);
+                clear_value_ptr();
+            } else if (!done) {
+                release_value(container);
+            } else {
+                drop_ref_keep(container);
+            }
+            return;
+        }
+        drop_ref_keep(container);
+    }
+};
+
+// Reads the held container at the evaluated key.
+ValueHandle index_held_container(ContainerHold& hold, ValueHandle key, const ValuePlace& container_place)
+{
+    ValueHandle container = hold.container;
     int key_type = value_type(key);
     if (key_type == TYPE_STRING) {
         OperandGuard key_owner(key);
@@ -302,11 +330,50 @@ ValueHandle index_operator(uint8_t* op)
     return hold.result;
 }
 
-ValueHandle member_operator(uint8_t* op)
+}  // namespace
+
+// a[b]: the container first, then the key; the place of the element or member read is left
+// in value_ptr.
+ValueHandle index_operator(uint8_t* op)
 {
     clear_value_ptr();
-    ValueHandle container = evaluate(operation_operand(op, 0));
-    uint32_t id = operation_operand(op, 1) & VAR_NAME_MASK;
+    ValueHandle container = evaluate_operand(operation_operand(op, 0));
+    ValuePlace container_place = value_ptr;
+    ValueHandle key_operand = operation_operand(op, 1);
+    int key_operand_type = value_type(key_operand);
+    if (key_operand_type == TYPE_NAME || key_operand_type == TYPE_INTEGER) {
+        // A variable or constant key runs no code and changes no count, so holding the
+        // container may start after it.
+        ValueHandle key = evaluate_operand(key_operand);
+        if (value_type(container) == TYPE_ARRAY && value_type(key) == TYPE_INTEGER) {
+            // An element inside a dense Array that something holds: the hold would end with
+            // the count as it was (a count of 14 would stick at the permanent 15).
+            const uint8_t* cell = cell_ptr(container);
+            int32_t n = integer_value(key);
+            int refs = cell[0] >> 4;
+            if (n >= 0 && n < INDEX_LIMIT && n < array_count(cell) && refs != 0 && refs != REF_PERMANENT - 1) {
+                free_if_unreferenced(key);
+                return designate_element(container, n);
+            }
+        }
+        ContainerHold hold(container);
+        return index_held_container(hold, key, container_place);
+    }
+    ContainerHold hold(container);
+    ValueHandle key;
+    {
+        CreateOnAssignScope no_create(0);  // only the container chain and this step create
+        key = evaluate(key_operand);
+    }
+    return index_held_container(hold, key, container_place);
+}
+
+namespace {
+
+// The members of a container other than an Object's own: an Error's name and message, a
+// length, a RegExp's properties.
+[[gnu::noinline]] ValueHandle other_member(ValueHandle container, uint32_t id)
+{
     OperandGuard container_owner(container);
     int type = value_type(container);
     ValueHandle result;
@@ -335,11 +402,6 @@ ValueHandle member_operator(uint8_t* op)
         default: return VALUE_UNDEFINED;
         }
     }
-    if (type == TYPE_OBJECT) {
-        result = read_pair(container, id, VAR_NAME_MASK);
-        container_owner.take();
-        return finish_read(container, result);
-    }
     if (type == TYPE_REGEXP) {
         // The getter sets value_ptr itself (lastIndex is a place of kind 5).
         const char* name = name_text(id);
@@ -355,16 +417,39 @@ ValueHandle member_operator(uint8_t* op)
     raise_eval_error(ERR_BAD_MEMBER);
 }
 
-uint32_t* place_word(const ValuePlace& place)
+}  // namespace
+
+ValueHandle member_operator(uint8_t* op)
+{
+    clear_value_ptr();
+    ValueHandle container = evaluate_operand(operation_operand(op, 0));
+    uint32_t id = operation_operand(op, 1) & VAR_NAME_MASK;
+    if (value_type(container) != TYPE_OBJECT || id == ID_LENGTH)
+        return other_member(container, id);
+    OperandGuard container_owner(container);  // a member added to a temporary may raise
+    bool temporary = ref_count(container) == 0;  // finding or adding a member changes no count
+    ValueHandle result = read_pair(container, id, VAR_NAME_MASK);
+    container_owner.take();
+    return temporary ? release_temporary_container(container, result) : result;
+}
+
+namespace {
+
+// place_word, inlined into the store that every assignment makes.
+[[gnu::always_inline]] inline uint32_t* word_of_place(const ValuePlace& place)
 {
     switch (place.kind) {
-    case VALUE_PTR_ELEMENT: return reinterpret_cast<uint32_t*>(storage_ptr(place.elements) + 4 * place.index);
+    case VALUE_PTR_ELEMENT: return reinterpret_cast<uint32_t*>(place.base + 4 * place.index);
     case VALUE_PTR_LOCAL: return &locals.slots[place.index].value;
     case VALUE_PTR_GLOBAL: return &globals.slots[place.index].value;
     case VALUE_PTR_PAIR: return reinterpret_cast<uint32_t*>(place.base + 8 * place.index + 4);
     default: return nullptr;
     }
 }
+
+}  // namespace
+
+uint32_t* place_word(const ValuePlace& place) { return word_of_place(place); }
 
 void store_into_place(const ValuePlace& place, ValueHandle value)
 {
@@ -380,7 +465,7 @@ void store_into_place(const ValuePlace& place, ValueHandle value)
     case VALUE_PTR_LOCAL:
     case VALUE_PTR_GLOBAL:
     case VALUE_PTR_PAIR: {
-        uint32_t* word = place_word(place);
+        uint32_t* word = word_of_place(place);
         ValueHandle old = load_u32(word);
         store_u32(word, value);
         release_value(old);
@@ -402,6 +487,7 @@ bool resolve_place_again(ValuePlace* place)
         if (place->index >= array_count(cell))
             return false;
         place->elements = array_items(cell);
+        place->base = storage_ptr(place->elements);
         return true;
     }
     case VALUE_PTR_PAIR: {

@@ -18,7 +18,8 @@ struct ValuePlace {
     uint8_t kind;
     int32_t index;          // slot, element or pair index
     StorageHandle elements; // element storage of an Array (kind 3)
-    uint8_t* base;          // MemberPair array (kind 21), or the RegexpObject's lastIndex field (kind 5)
+    uint8_t* base;          // MemberPair array (kind 21), the elements' address (kind 3), or the
+                            // RegexpObject's lastIndex field (kind 5)
     uint16_t const_flag;
     // The container and key behind kinds 3 and 21, so that a place can be found again after
     // code has run that may have moved the container's storage.

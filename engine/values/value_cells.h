@@ -59,7 +59,12 @@ struct CellBlockTable {
     int32_t free_count;
     int32_t hint;            // the highest block holding freed cells, -1 when none
     bool owned;
+    // Bitmaps that stand in for scans. Per block CELL_SLOT_WORDS words: bit s is set for every
+    // slot whose byte 0 reads FREE_CELL_BYTE (and may stay set after it no longer does).
+    uint64_t* free_slots;
+    uint64_t* freed_blocks;  // bit b set exactly when freed[b] > 0
 };
+constexpr int CELL_SLOT_WORDS = 4;
 extern CellBlockTable cell_blocks;
 
 inline uint8_t* cell_ptr(ValueHandle h) { return cell_blocks.blocks[(h >> 8) & 0xFFF] + 16 * (h & 0xFF); }

@@ -52,6 +52,33 @@ void alloc_release_cell_batch(benchmark::State& state)
 }
 BENCHMARK(alloc_release_cell_batch)->Arg(256)->Arg(4096)->Arg(65536);
 
+// 64 cells released at random among many live ones (range(0) of them), then 64 made, as
+// when a script holds a large array: the free cells are found among the live ones.
+void alloc_release_cell_among_live(benchmark::State& state)
+{
+    start_run_phase();
+    std::vector<ValueHandle> cells(static_cast<size_t>(state.range(0)));
+    for (ValueHandle& h : cells)
+        alloc_cell(TYPE_INTEGER, &h, 1);
+    std::vector<size_t> picked(64);
+    uint32_t x = 12345;
+    for (auto _ : state) {
+        for (size_t& i : picked) {
+            x = x * 1103515245u + 12345u;
+            i = (x >> 8) % cells.size();
+            if (cell_ptr(cells[i])[0] == FREE_CELL_BYTE)
+                i = cells.size();  // picked twice: released once, made once
+            else
+                release_value(cells[i]);
+        }
+        for (size_t i : picked)
+            if (i < cells.size())
+                alloc_cell(TYPE_INTEGER, &cells[i], 1);
+    }
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(alloc_release_cell_among_live)->Arg(4096)->Arg(100000);
+
 // Storage of one size taken and given back at once (size classes, and area 15 above 2048).
 void alloc_free_storage(benchmark::State& state)
 {

@@ -30,7 +30,7 @@ bool find_operand_text(ValueHandle value, char* scratch, const char** text, int3
         return true;
     }
     case TYPE_INTEGER:
-        *length = std::snprintf(scratch, DOUBLE_TEXT_BYTES, "%d", integer_value(value));
+        *length = write_int32_text(integer_value(value), scratch);
         *text = scratch;
         return true;
     case TYPE_DOUBLE:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/values/cell_layouts.h"
 #include "engine/values/character_classes.h"
@@ -103,6 +104,26 @@ int32_t double_to_int32(double value)
     if (!(value > -2147483649.0 && value < 2147483648.0))
         return INT32_MIN;  // NaN fails both comparisons
     return static_cast<int32_t>(value);
+}
+
+int32_t write_int32_text(int32_t value, char* out)
+{
+    char digits[10];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    // The magnitude in unsigned arithmetic, so that -2147483648 has one too.
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    int32_t n = 0;
+    if (value < 0)
+        out[n++] = '-';
+    std::memcpy(out + n, at, static_cast<size_t>(end - at));
+    n += static_cast<int32_t>(end - at);
+    out[n] = 0;
+    return n;
 }
 
 const char* non_finite_text(double value)

@@ -34,6 +34,12 @@ constexpr int DOUBLE_TEXT_BYTES = 352;
 // "NaN", "Infinity" and "-Infinity" for the values that have no digits.
 int32_t write_double_text(double value, char* out);
 
+// Room that write_int32_text needs: "-2147483648" and its NUL.
+constexpr int INT32_TEXT_BYTES = 12;
+// Writes the decimal text of value into out (INT32_TEXT_BYTES bytes), the text "%d" gives, with
+// a NUL after it, and returns its length.
+int32_t write_int32_text(int32_t value, char* out);
+
 // Integer(x): a new Integer (count 0) from an Integer, a Float or a String; else raises 1410.
 ValueHandle to_integer(ValueHandle value);
 // Float(x): a new Float (count 0) from an Integer, a Float or a String; else raises 1415.

@@ -2,6 +2,7 @@
 // Object cells.
 #include "engine/values/value_cells.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -19,39 +20,135 @@ uint8_t stop_point_flags[128];
 namespace {
 
 constexpr int CELL_TABLE_STEP = buffer_size(128, 2);
+constexpr int32_t block_bit_words(int32_t capacity) { return (capacity + 63) / 64; }
 uint8_t* initial_blocks[CELL_TABLE_STEP];
 int32_t initial_freed[CELL_TABLE_STEP];
 uint8_t initial_highest[CELL_TABLE_STEP];
+uint64_t initial_free_slots[CELL_TABLE_STEP * CELL_SLOT_WORDS];
+uint8_t initial_mapped[CELL_TABLE_STEP];
+uint64_t initial_freed_blocks[block_bit_words(CELL_TABLE_STEP)];
 std::vector<uint8_t*> placed_areas;     // heap areas behind placed blocks
 std::vector<int32_t> placed_block_ids;  // blocks that are pieces of those areas
+
+void set_bit(uint64_t* words, uint32_t i) { words[i >> 6] |= uint64_t{1} << (i & 63); }
+void clear_bit(uint64_t* words, uint32_t i) { words[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+
+// The highest set bit below limit, -1 when none; limit is below the number of bits the
+// words hold.
+[[gnu::always_inline]] inline int32_t highest_bit_below(const uint64_t* words, int32_t limit)
+{
+    int32_t w = limit >> 6;
+    uint64_t word = words[w] & ((uint64_t{1} << (limit & 63)) - 1);
+    while (word == 0) {
+        if (--w < 0)
+            return -1;
+        word = words[w];
+    }
+    return w * 64 + 63 - std::countl_zero(word);
+}
+
+uint64_t* slot_bits(int32_t b) { return cell_blocks.free_slots + static_cast<size_t>(CELL_SLOT_WORDS) * b; }
+
+// Slots a scan reads byte by byte before it turns to the block's bitmap.
+constexpr int SHORT_SCAN = 16;
+
+// Maps block b: sets the bit of each of its slots made so far whose byte reads free.
+void map_free_slots(int32_t b)
+{
+    uint64_t* bits = slot_bits(b);
+    const uint8_t* base = cell_blocks.blocks[b];
+    int made = b == cell_blocks.current ? cell_blocks.next_slot : 256;
+    std::memset(bits, 0, CELL_SLOT_WORDS * sizeof(uint64_t));
+    for (int s = 0; s < made; s++)
+        if (base[16 * s] == FREE_CELL_BYTE)
+            set_bit(bits, static_cast<uint32_t>(s));
+    cell_blocks.slots_mapped[b] = 1;
+}
+
+// The highest slot of block b below limit (0-255) whose byte 0 reads FREE_CELL_BYTE, -1 when
+// none: a downward scan of the bytes. Past its first SHORT_SCAN slots the scan reads the
+// block's bitmap instead, mapping the block first; every free slot of a mapped block has its
+// bit, and bits of cells that no longer read free are dropped on the way.
+int highest_free_slot_below(int32_t b, int limit)
+{
+    const uint8_t* base = cell_blocks.blocks[b];
+    int stop = limit > SHORT_SCAN ? limit - SHORT_SCAN : 0;
+    for (int s = limit - 1; s >= stop; s--)
+        if (base[16 * s] == FREE_CELL_BYTE)
+            return s;
+    if (stop == 0)
+        return -1;
+    if (!cell_blocks.slots_mapped[b])
+        map_free_slots(b);
+    uint64_t* bits = slot_bits(b);
+    for (int s = highest_bit_below(bits, stop); s >= 0; s = highest_bit_below(bits, s)) {
+        if (base[16 * s] == FREE_CELL_BYTE)
+            return s;
+        clear_bit(bits, static_cast<uint32_t>(s));
+    }
+    return -1;
+}
+
+// The highest block below limit with freed[b] > 0, -1 when none; stale bits are dropped.
+int32_t highest_freed_block_below(int32_t limit)
+{
+    uint64_t* bits = cell_blocks.freed_blocks;
+    for (int32_t b = highest_bit_below(bits, limit); b >= 0; b = highest_bit_below(bits, b)) {
+        if (cell_blocks.freed[b] > 0)
+            return b;
+        clear_bit(bits, static_cast<uint32_t>(b));
+    }
+    return -1;
+}
+
+void free_cell_tables(const CellBlockTable& t)
+{
+    std::free(t.blocks);
+    std::free(t.freed);
+    std::free(t.highest_freed);
+    std::free(t.free_slots);
+    std::free(t.slots_mapped);
+    std::free(t.freed_blocks);
+}
 
 void grow_cell_tables(int32_t needed)
 {
     int32_t capacity = cell_blocks.capacity;
     while (capacity <= needed)
         capacity += CELL_TABLE_STEP;
-    auto* blocks = static_cast<uint8_t**>(std::calloc(capacity, sizeof(uint8_t*)));
-    auto* freed = static_cast<int32_t*>(std::calloc(capacity, sizeof(int32_t)));
-    auto* highest = static_cast<uint8_t*>(std::calloc(capacity, 1));
-    if (!blocks || !freed || !highest) {
-        std::free(blocks);
-        std::free(freed);
-        std::free(highest);
+    CellBlockTable grown = cell_blocks;
+    grown.blocks = static_cast<uint8_t**>(std::calloc(capacity, sizeof(uint8_t*)));
+    grown.freed = static_cast<int32_t*>(std::calloc(capacity, sizeof(int32_t)));
+    grown.highest_freed = static_cast<uint8_t*>(std::calloc(capacity, 1));
+    grown.free_slots = static_cast<uint64_t*>(std::calloc(static_cast<size_t>(capacity) * CELL_SLOT_WORDS, sizeof(uint64_t)));
+    grown.slots_mapped = static_cast<uint8_t*>(std::calloc(capacity, 1));
+    grown.freed_blocks = static_cast<uint64_t*>(std::calloc(block_bit_words(capacity), sizeof(uint64_t)));
+    if (!grown.blocks || !grown.freed || !grown.highest_freed || !grown.free_slots || !grown.slots_mapped ||
+        !grown.freed_blocks) {
+        free_cell_tables(grown);
         raise_no_memory();
     }
-    std::memcpy(blocks, cell_blocks.blocks, cell_blocks.capacity * sizeof(uint8_t*));
-    std::memcpy(freed, cell_blocks.freed, cell_blocks.capacity * sizeof(int32_t));
-    std::memcpy(highest, cell_blocks.highest_freed, cell_blocks.capacity);
-    if (cell_blocks.owned) {
-        std::free(cell_blocks.blocks);
-        std::free(cell_blocks.freed);
-        std::free(cell_blocks.highest_freed);
-    }
-    cell_blocks.blocks = blocks;
-    cell_blocks.freed = freed;
-    cell_blocks.highest_freed = highest;
-    cell_blocks.capacity = capacity;
-    cell_blocks.owned = true;
+    size_t old = static_cast<size_t>(cell_blocks.capacity);
+    std::memcpy(grown.blocks, cell_blocks.blocks, old * sizeof(uint8_t*));
+    std::memcpy(grown.freed, cell_blocks.freed, old * sizeof(int32_t));
+    std::memcpy(grown.highest_freed, cell_blocks.highest_freed, old);
+    std::memcpy(grown.free_slots, cell_blocks.free_slots, old * CELL_SLOT_WORDS * sizeof(uint64_t));
+    std::memcpy(grown.slots_mapped, cell_blocks.slots_mapped, old);
+    std::memcpy(grown.freed_blocks, cell_blocks.freed_blocks, block_bit_words(cell_blocks.capacity) * sizeof(uint64_t));
+    if (cell_blocks.owned)
+        free_cell_tables(cell_blocks);
+    grown.capacity = capacity;
+    grown.owned = true;
+    cell_blocks = grown;
+}
+
+// Block b starts with no freed cells counted and unmapped.
+void clear_block_counts(int32_t b)
+{
+    cell_blocks.freed[b] = 0;
+    cell_blocks.highest_freed[b] = 0;
+    cell_blocks.slots_mapped[b] = 0;
+    clear_bit(cell_blocks.freed_blocks, static_cast<uint32_t>(b));
 }
 
 // Makes block number b the current block, with slot 0 taken.
@@ -67,50 +164,43 @@ void make_cell_block(int32_t b)
     if (!block)
         raise_no_memory();
     cell_blocks.blocks[b] = block;
-    cell_blocks.freed[b] = 0;
-    cell_blocks.highest_freed[b] = 0;
+    clear_block_counts(b);
     cell_blocks.current = b;
     cell_blocks.next_slot = 1;
 }
 
 }  // namespace
 
-CellBlockTable cell_blocks = {initial_blocks, initial_freed, initial_highest, CELL_TABLE_STEP, -1, 0, 0, 0, -1, false};
+CellBlockTable cell_blocks = {initial_blocks, initial_freed, initial_highest, CELL_TABLE_STEP, -1, 0, 0, 0, -1, false,
+                              initial_free_slots, initial_mapped, initial_freed_blocks};
 
+// In the run phase the next cell is the highest free slot of the highest block with freed
+// cells counted (freed, highest_freed, hint), else the next new slot. The counts may run
+// ahead of the bytes (a cell counted twice, a byte no longer free): when the scan below
+// highest_freed finds no free byte, the block's count is dropped.
 uint8_t* alloc_cell(int type, ValueHandle* handle, int count)
 {
     int32_t block;
     int slot;
     if (reclaim_mode == 1 && cell_blocks.free_count > 0) {
         block = cell_blocks.hint;
-        slot = cell_blocks.highest_freed[block];
+        slot = cell_blocks.highest_freed[block];  // its bit, if any, is dropped when next met
         cell_blocks.free_count--;
         cell_blocks.freed[block]--;
         bool found = false;
         if (cell_blocks.freed[block] > 0) {
-            uint8_t* base = cell_blocks.blocks[block];
-            for (int s = slot - 1; s >= 0; s--) {
-                if (base[16 * s] == FREE_CELL_BYTE) {
-                    cell_blocks.highest_freed[block] = static_cast<uint8_t>(s);
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
+            int below = highest_free_slot_below(block, slot);
+            found = below >= 0;
+            if (found)
+                cell_blocks.highest_freed[block] = static_cast<uint8_t>(below);
+            else
                 cell_blocks.freed[block] = 0;
         }
         if (!found) {
-            bool hinted = false;
-            if (cell_blocks.free_count > 0) {
-                for (int32_t b = block - 1; b >= 0; b--) {
-                    if (cell_blocks.freed[b] > 0) {
-                        cell_blocks.hint = b;
-                        hinted = true;
-                        break;
-                    }
-                }
-            }
-            if (!hinted) {
+            int32_t lower = cell_blocks.free_count > 0 ? highest_freed_block_below(block) : -1;
+            if (lower >= 0) {
+                cell_blocks.hint = lower;
+            } else {
                 cell_blocks.free_count = 0;
                 cell_blocks.hint = -1;
             }
@@ -142,8 +232,14 @@ void free_cell(ValueHandle handle)
     if (cell[0] == FREE_CELL_BYTE)
         return;  // already free: counting it twice would hand it out twice
     cell[0] = FREE_CELL_BYTE;
-    if (cell_blocks.freed[block] == 0 || cell_blocks.highest_freed[block] < slot)
+    if (cell_blocks.slots_mapped[block])
+        set_bit(cell_blocks.free_slots, handle & 0xFFFFF);
+    if (cell_blocks.freed[block] == 0) {
         cell_blocks.highest_freed[block] = static_cast<uint8_t>(slot);
+        set_bit(cell_blocks.freed_blocks, static_cast<uint32_t>(block));  // the count becomes 1
+    } else if (cell_blocks.highest_freed[block] < slot) {
+        cell_blocks.highest_freed[block] = static_cast<uint8_t>(slot);
+    }
     cell_blocks.freed[block]++;
     if (cell_blocks.free_count == 0 || cell_blocks.hint < block)
         cell_blocks.hint = block;
@@ -500,8 +596,7 @@ void place_cell_blocks(int32_t first, int32_t k, uint8_t* area, int32_t next_slo
     placed_areas.push_back(area);
     for (int32_t i = 0; i < k; i++) {
         cell_blocks.blocks[first + i] = area + static_cast<size_t>(i) * 4096;
-        cell_blocks.freed[first + i] = 0;
-        cell_blocks.highest_freed[first + i] = 0;
+        clear_block_counts(first + i);
         placed_block_ids.push_back(first + i);
     }
     cell_blocks.current = first + k - 1;
@@ -518,13 +613,14 @@ void reset_cell_blocks()
     placed_areas.clear();
     for (int32_t b = 0; b <= cell_blocks.current; b++)
         std::free(cell_blocks.blocks[b]);
-    if (cell_blocks.owned) {
-        std::free(cell_blocks.blocks);
-        std::free(cell_blocks.freed);
-        std::free(cell_blocks.highest_freed);
-    }
+    if (cell_blocks.owned)
+        free_cell_tables(cell_blocks);
     std::memset(initial_blocks, 0, sizeof initial_blocks);
     std::memset(initial_freed, 0, sizeof initial_freed);
     std::memset(initial_highest, 0, sizeof initial_highest);
-    cell_blocks = {initial_blocks, initial_freed, initial_highest, CELL_TABLE_STEP, -1, 0, 0, 0, -1, false};
+    std::memset(initial_free_slots, 0, sizeof initial_free_slots);
+    std::memset(initial_mapped, 0, sizeof initial_mapped);
+    std::memset(initial_freed_blocks, 0, sizeof initial_freed_blocks);
+    cell_blocks = {initial_blocks, initial_freed, initial_highest, CELL_TABLE_STEP, -1, 0, 0, 0, -1, false,
+                   initial_free_slots, initial_mapped, initial_freed_blocks};
 }

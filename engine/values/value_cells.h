@@ -59,7 +59,14 @@ struct CellBlockTable {
     int32_t free_count;
     int32_t hint;            // the highest block holding freed cells, -1 when none
     bool owned;
+    // Bitmaps that spare long scans; a set bit may outlive what it stands for. In a block
+    // whose slots_mapped byte is 1, bit (block << 8 | slot) is set for every cell whose byte 0
+    // reads FREE_CELL_BYTE, block b having CELL_SLOT_WORDS words.
+    uint64_t* free_slots;
+    uint8_t* slots_mapped;
+    uint64_t* freed_blocks;  // bit b set whenever freed[b] > 0
 };
+constexpr int CELL_SLOT_WORDS = 4;
 extern CellBlockTable cell_blocks;
 
 inline uint8_t* cell_ptr(ValueHandle h) { return cell_blocks.blocks[(h >> 8) & 0xFFF] + 16 * (h & 0xFF); }

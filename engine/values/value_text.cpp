@@ -107,7 +107,7 @@ __attribute__((noinline)) void append_scalar_text(ValueHandle value, TextBuilder
         put_text(buffer, "SQL_Object", 10);
         return;
     case TYPE_INTEGER:
-        put_text(buffer, scratch, std::snprintf(scratch, sizeof scratch, "%d", integer_value(value)));
+        put_text(buffer, scratch, write_int32_text(integer_value(value), scratch));
         return;
     case TYPE_CONNECTION:
         put_text(buffer, "DB_Connection", 13);
@@ -240,8 +240,10 @@ int64_t plain_text_length(ValueHandle value)
         return 10;
     case TYPE_CONNECTION:
         return 13;
-    case TYPE_INTEGER:
-        return std::snprintf(nullptr, 0, "%d", integer_value(value));
+    case TYPE_INTEGER: {
+        char digits[INT32_TEXT_BYTES];
+        return write_int32_text(integer_value(value), digits);
+    }
     case TYPE_DOUBLE: {
         char scratch[DOUBLE_TEXT_BYTES];
         return write_double_text(double_value(value), scratch);

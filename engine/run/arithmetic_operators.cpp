@@ -5,6 +5,7 @@
 #include "engine/run/evaluator.h"
 #include "engine/run/value_place.h"
 #include "engine/values/errors.h"
+#include "engine/values/number_conversion.h"
 #include "engine/run/operand_guard.h"
 #include "engine/values/cell_layouts.h"
 #include "engine/values/value_hold.h"
@@ -12,19 +13,35 @@
 namespace {
 
 // Every step of the fold computes in doubles; the result's kind is decided once at the end.
+// A temporary number operand's cell takes the result when the types agree (is_spare_number).
+// Such an operand is kept instead of freed only when every later operand evaluates in place,
+// so that no cell is made or freed while it is kept.
 ValueHandle arith_fold(const uint8_t* operation, ArithCallback callback)
 {
     bool double_seen = false;
     int32_t n = operation_count(operation);
-    double x;
-    {
-        OperandGuard first(evaluate(operation_operand(operation, 0)));
-        x = number_operand(first.value, &double_seen);
+    int32_t settled = n - 1;  // the operands after this one evaluate in place
+    while (settled > 0 && evaluates_in_place(operation_operand(operation, settled)))
+        settled--;
+    OperandGuard spare(VALUE_UNDEFINED);
+    double x = 0;
+    for (int32_t i = 0; i < n; i++) {
+        OperandGuard next(evaluate_operand(operation_operand(operation, i)));
+        ValueHandle value = next.value;
+        double y = value_type(value) == TYPE_INTEGER ? integer_value(value) : number_operand(value, &double_seen);
+        x = i == 0 ? y : callback(x, y);
+        if (i >= settled && (is_spare_number(value, TYPE_INTEGER, 0) || is_spare_number(value, TYPE_DOUBLE, 0)))
+            spare.value = next.take();
     }
-    for (int32_t i = 1; i < n; i++) {
-        OperandGuard next(evaluate(operation_operand(operation, i)));
-        x = callback(x, number_operand(next.value, &double_seen));
+    if (!double_seen && value_type(spare.value) == TYPE_INTEGER) {
+        set_integer_value(spare.value, double_to_int32(x));
+        return spare.take();
     }
+    if (double_seen && value_type(spare.value) == TYPE_DOUBLE) {
+        set_double_value(spare.value, x);
+        return spare.take();
+    }
+    spare.replace(VALUE_UNDEFINED);  // freed before the result is made, as the operands are
     return make_number_result(x, double_seen);
 }
 
@@ -82,10 +99,24 @@ ValueHandle add_operator(uint8_t* operation)
     ValueHandle target = add_target.operation == operation ? add_target.variable : VALUE_UNDEFINED;
     add_target = {nullptr, VALUE_UNDEFINED};
     int32_t n = operation_count(operation);
-    ValueHold result(evaluate(operation_operand(operation, 0)));
+    ValueHold result(evaluate_operand(operation_operand(operation, 0)));
     int32_t i = 1;
     for (; i < n && value_type(result.value) != TYPE_STRING; i++) {
-        OperandGuard next(evaluate(operation_operand(operation, i)));
+        OperandGuard next(evaluate_operand(operation_operand(operation, i)));
+        // Two Integers: the sum add_values makes, written into a temporary operand's cell
+        // where there is one (the value so far when only this run holds it).
+        if (value_type(result.value) == TYPE_INTEGER && value_type(next.value) == TYPE_INTEGER) {
+            int32_t sum = wrapping_add(integer_value(result.value), integer_value(next.value));
+            if (is_spare_number(result.value, TYPE_INTEGER, 1)) {
+                set_integer_value(result.value, sum);
+                continue;
+            }
+            if (is_spare_number(next.value, TYPE_INTEGER, 0)) {
+                set_integer_value(next.value, sum);
+                result.replace(next.take());
+                continue;
+            }
+        }
         result.replace(add_values(result.value, next.value));
     }
     if (i == n)

@@ -6,6 +6,12 @@
 #include "engine/values/errors.h"
 #include "engine/values/value_cells.h"
 
+// The sum of two Integers, wrapping around at 32 bits.
+inline int32_t wrapping_add(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // `+` of two evaluated values by their pair of types: Integer sum (wrapping), Float sum, or a
 // new String of both texts. Raises 2240 for any other pair. The result is always new.
 ValueHandle add_values(ValueHandle left, ValueHandle right);

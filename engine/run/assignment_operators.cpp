@@ -18,7 +18,9 @@ ValuePlace evaluate_target(ValueHandle target, bool create, ErrorId const_error,
 {
     clear_value_ptr();
     ValueHandle value;
-    {
+    if (value_type(target) == TYPE_NAME) {
+        value = evaluate_operand(target);  // a variable is found the same with or without create_on_assign
+    } else {
         CreateOnAssignScope scope(create ? 1 : 0);
         value = evaluate(target);
     }
@@ -76,10 +78,8 @@ ValueHandle update_op(uint8_t* op, int delta, bool postfix, ErrorId const_error,
         free_if_unreferenced(current);
         raise_eval_row(other_error);
     }
-    ValueHandle next = type == TYPE_INTEGER
-                           ? make_integer(static_cast<int32_t>(static_cast<uint32_t>(integer_value(current)) +
-                                                               static_cast<uint32_t>(delta)))
-                           : make_double(double_value(current) + delta);
+    ValueHandle next = type == TYPE_INTEGER ? make_integer(wrapping_add(integer_value(current), delta))
+                                            : make_double(double_value(current) + delta);
     add_ref(next);
     uint32_t* word = place_word(place);
     if (postfix && word) {

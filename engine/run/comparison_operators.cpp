@@ -11,15 +11,18 @@ namespace {
 // The left value is held while the right operand runs, which may reassign its variable.
 ValueHandle compare_operands(const uint8_t* operation, Comparison test)
 {
-    ValueHold left(evaluate(operation_operand(operation, 0)));
-    OperandGuard right(evaluate(operation_operand(operation, 1)));
+    ValueHold left(evaluate_operand(operation_operand(operation, 0)));
+    OperandGuard right(evaluate_operand(operation_operand(operation, 1)));
+    // Two Integers: compare_values's test, without its look at the other type pairs.
+    if (value_type(left.value) == TYPE_INTEGER && value_type(right.value) == TYPE_INTEGER)
+        return test_numbers(test, integer_value(left.value), integer_value(right.value)) ? VALUE_TRUE : VALUE_FALSE;
     return compare_values(left.value, right.value, test);
 }
 
 ValueHandle strict_compare_operands(const uint8_t* operation)
 {
-    ValueHold left(evaluate(operation_operand(operation, 0)));
-    OperandGuard right(evaluate(operation_operand(operation, 1)));
+    ValueHold left(evaluate_operand(operation_operand(operation, 0)));
+    OperandGuard right(evaluate_operand(operation_operand(operation, 1)));
     return strict_equals(left.value, right.value);
 }
 

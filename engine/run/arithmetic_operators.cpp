@@ -33,14 +33,8 @@ ValueHandle arith_fold(const uint8_t* operation, ArithCallback callback)
         if (i >= settled && (is_spare_number(value, TYPE_INTEGER, 0) || is_spare_number(value, TYPE_DOUBLE, 0)))
             spare.value = next.take();
     }
-    if (!double_seen && value_type(spare.value) == TYPE_INTEGER) {
-        set_integer_value(spare.value, double_to_int32(x));
+    if (write_number_result(x, double_seen, spare.value))
         return spare.take();
-    }
-    if (double_seen && value_type(spare.value) == TYPE_DOUBLE) {
-        set_double_value(spare.value, x);
-        return spare.take();
-    }
     spare.replace(VALUE_UNDEFINED);  // freed before the result is made, as the operands are
     return make_number_result(x, double_seen);
 }
@@ -52,11 +46,11 @@ ValueHandle integer_fold(const uint8_t* operation, IntegerCallback callback)
     int32_t n = operation_count(operation);
     int32_t x;
     {
-        OperandGuard first(evaluate(operation_operand(operation, 0)));
+        OperandGuard first(evaluate_operand(operation_operand(operation, 0)));
         x = integer_operand(first.value, ERR_BIT_OPERAND_NOT_INTEGER);
     }
     for (int32_t i = 1; i < n; i++) {
-        OperandGuard next(evaluate(operation_operand(operation, i)));
+        OperandGuard next(evaluate_operand(operation_operand(operation, i)));
         x = callback(x, integer_operand(next.value, ERR_NEXT_BIT_OPERAND_NOT_INTEGER));
     }
     return make_integer(x);
@@ -65,15 +59,28 @@ ValueHandle integer_fold(const uint8_t* operation, IntegerCallback callback)
 // The left value is held while the right operand runs, which may reassign its variable.
 ValueHandle shift_op(const uint8_t* operation, IntegerCallback callback)
 {
-    ValueHold left(evaluate(operation_operand(operation, 0)));
+    ValueHold left(evaluate_operand(operation_operand(operation, 0)));
     integer_operand(left.value, ERR_SHIFTED_NOT_INTEGER);
-    OperandGuard right(evaluate(operation_operand(operation, 1)));
+    OperandGuard right(evaluate_operand(operation_operand(operation, 1)));
     return shift_values(left.value, right.value, callback);
 }
 
 }  // namespace
 
 AddTarget add_target = {nullptr, VALUE_UNDEFINED};
+
+bool write_number_result(double x, bool double_seen, ValueHandle cell)
+{
+    if (!double_seen && is_spare_number(cell, TYPE_INTEGER, 0)) {
+        set_integer_value(cell, double_to_int32(x));
+        return true;
+    }
+    if (double_seen && is_spare_number(cell, TYPE_DOUBLE, 0)) {
+        set_double_value(cell, x);
+        return true;
+    }
+    return false;
+}
 
 namespace {
 
@@ -123,7 +130,7 @@ ValueHandle add_operator(uint8_t* operation)
         return result.take();
     HeldValues<255> rest;  // the later operands of the run
     for (; i < n; i++) {
-        rest.hold(evaluate(operation_operand(operation, i)));
+        rest.hold(evaluate_operand(operation_operand(operation, i)));
         if (!joins_after_string(rest.values[rest.count - 1]))
             raise_eval_error(ERR_BAD_ADD_TYPE);
     }
@@ -144,7 +151,7 @@ ValueHandle bit_xor_operator(uint8_t* operation) { return integer_fold(operation
 
 ValueHandle bit_not_operator(uint8_t* operation)
 {
-    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    OperandGuard operand(evaluate_operand(operation_operand(operation, 0)));
     ValueHandle result = invert_integer(operand.value);
     if (result == operand.value)
         operand.take();  // the temporary itself became the result

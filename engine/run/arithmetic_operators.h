@@ -41,6 +41,10 @@ double power_numbers(double a, double b);
 
 // A new Float of x when a double took part, else a new Integer of x truncated toward zero.
 ValueHandle make_number_result(double x, bool double_seen);
+// Writes the number make_number_result would give into cell when that is a temporary of the
+// result's type (is_spare_number), which its owner then hands on as the result; false, and
+// nothing written, otherwise.
+bool write_number_result(double x, bool double_seen, ValueHandle cell);
 // One step of an arithmetic fold over two evaluated values.
 ValueHandle arith_values(ValueHandle left, ValueHandle right, ArithCallback callback);
 

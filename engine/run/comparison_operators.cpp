@@ -32,7 +32,7 @@ ValueHandle invert(ValueHandle truth) { return truth == VALUE_TRUE ? VALUE_FALSE
 
 ValueHandle not_operator(uint8_t* operation)
 {
-    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    OperandGuard operand(evaluate_operand(operation_operand(operation, 0)));
     return is_truthy(operand.value) ? VALUE_FALSE : VALUE_TRUE;
 }
 
@@ -50,7 +50,7 @@ ValueHandle greater_equal_operator(uint8_t* operation)
 
 ValueHandle typeof_operator(uint8_t* operation)
 {
-    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    OperandGuard operand(evaluate_operand(operation_operand(operation, 0)));
     int32_t length;
     const char* text = typeof_text(operand.value, &length);
     return make_string(text, length);
@@ -59,6 +59,6 @@ ValueHandle typeof_operator(uint8_t* operation)
 // The right operand is not evaluated: it is the constructor's name as compiled.
 ValueHandle instanceof_operator(uint8_t* operation)
 {
-    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    OperandGuard operand(evaluate_operand(operation_operand(operation, 0)));
     return is_instance_of(operand.value, operation_operand(operation, 1)) ? VALUE_TRUE : VALUE_FALSE;
 }

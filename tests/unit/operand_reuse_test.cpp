@@ -72,7 +72,7 @@ TEST_F(OperandReuse, HeldValuesAreNeverWritten)
     ValueHandle seven = load_u32(storage_ptr(array_items(global("list"))));
     load("b = a + 1; b = (a + 0) + a; b = a + (a + 0); b = (a * 1) - 1; b = a - (a * 1);"
          "b = a % 3; b = (a + 0) % list[0]; b = list[0] * (a + 0); b = list[0] + (list[0] - 0);"
-         "var c = a; c++; c += 1; c -= (a + 0); ++c;"
+         "var c = a; c++; c += 1; c -= (a + 0); ++c; c += (a * 1); c *= (a - 4);"
          "var t = 0; for (var j = 0; j < 4; j++) { t = (t + j * 3) % 5; t = t + 3 - 3; }");
     EXPECT_EQ(global("a"), a);
     EXPECT_EQ(describe_value(a), "Integer 5");
@@ -80,7 +80,7 @@ TEST_F(OperandReuse, HeldValuesAreNeverWritten)
     EXPECT_EQ(describe_value(seven), "Integer 7");
     EXPECT_EQ(load_u32(storage_ptr(array_items(global("list")))), seven);
     EXPECT_EQ(describe_value(global("b")), "Integer 14");
-    EXPECT_EQ(describe_value(global("c")), "Integer 3");
+    EXPECT_EQ(describe_value(global("c")), "Integer 8");
     EXPECT_EQ(describe_value(global("t")), "Integer 3");
     load("var u = 0; for (var k = 0; k < 3; k++) u = u * 10 + 3;");
     EXPECT_EQ(describe_value(global("u")), "Integer 333");

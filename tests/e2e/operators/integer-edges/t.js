@@ -99,6 +99,17 @@ function updates() {
   var y = 5;
   y -= "2.0";
   line([s, t, u, v, w, x, y]);
+  var p = 2147483647;
+  p += p * 1;
+  var q = 7;
+  q -= q * 1.5;
+  var r = -7;
+  r %= 3 + 0;
+  var z = 5;
+  z *= z + 0.5;
+  var n = -2147483648;
+  n -= n - 1;
+  line([p, q, r, z, n]);
 }
 
 function main() {

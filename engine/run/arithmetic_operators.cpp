@@ -5,7 +5,6 @@
 #include "engine/run/evaluator.h"
 #include "engine/run/value_place.h"
 #include "engine/values/errors.h"
-#include "engine/values/number_conversion.h"
 #include "engine/run/operand_guard.h"
 #include "engine/values/cell_layouts.h"
 #include "engine/values/value_hold.h"
@@ -69,18 +68,6 @@ ValueHandle shift_op(const uint8_t* operation, IntegerCallback callback)
 
 AddTarget add_target = {nullptr, VALUE_UNDEFINED};
 
-bool write_number_result(double x, bool double_seen, ValueHandle cell)
-{
-    if (!double_seen && is_spare_number(cell, TYPE_INTEGER, 0)) {
-        set_integer_value(cell, double_to_int32(x));
-        return true;
-    }
-    if (double_seen && is_spare_number(cell, TYPE_DOUBLE, 0)) {
-        set_double_value(cell, x);
-        return true;
-    }
-    return false;
-}
 
 namespace {
 

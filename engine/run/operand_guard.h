@@ -1,10 +1,11 @@
 // The operands of the operator handlers: a guard that owns an evaluated operand and disposes
 // of it with free_if_unreferenced when it goes out of scope, so that a raise in between never
-// leaks a temporary; the shortcut for name operands; and the test for a temporary number
-// whose cell may take the operator's result.
+// leaks a temporary; the shortcut for name and number operands; and the test for a temporary
+// number whose cell may take the operator's result.
 #pragma once
 
 #include "engine/run/evaluator.h"
+#include "engine/run/value_place.h"
 #include "engine/values/value_cells.h"
 
 struct OperandGuard {
@@ -30,12 +31,17 @@ struct OperandGuard {
     }
 };
 
-// evaluate(h), with a variable's name read straight from the variables: evaluate does
-// nothing else for such a name.
+// evaluate(h), with a variable's name read straight from the variables and a number literal
+// given as itself with no place, which is all evaluate does for them.
 inline ValueHandle evaluate_operand(ValueHandle h)
 {
-    if (value_type(h) == TYPE_NAME && (h & 0x0FFFFFFF) > VALUE_NAN)
+    int type = value_type(h);
+    if (type == TYPE_NAME && (h & 0x0FFFFFFF) > VALUE_NAN)
         return lookup_variable(h);
+    if (type == TYPE_INTEGER || type == TYPE_DOUBLE) {
+        clear_value_ptr();
+        return h;
+    }
     return evaluate(h);
 }
 

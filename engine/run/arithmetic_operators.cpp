@@ -30,7 +30,7 @@ ValueHandle arith_fold(const uint8_t* operation, ArithCallback callback)
         double y = value_type(value) == TYPE_INTEGER ? integer_value(value) : number_operand(value, &double_seen);
         x = i == 0 ? y : callback(x, y);
         if (i >= settled && (is_spare_number(value, TYPE_INTEGER, 0) || is_spare_number(value, TYPE_DOUBLE, 0)))
-            spare.value = next.take();
+            spare.value = next.take();  // later operands, names and literals, are never temporaries
     }
     if (write_number_result(x, double_seen, spare.value))
         return spare.take();
@@ -67,7 +67,6 @@ ValueHandle shift_op(const uint8_t* operation, IntegerCallback callback)
 }  // namespace
 
 AddTarget add_target = {nullptr, VALUE_UNDEFINED};
-
 
 namespace {
 

@@ -104,7 +104,7 @@ ValueHandle assign_operator(uint8_t* op)
     if (value_type(target) == TYPE_NAME && value_type(value) == TYPE_OPERATION &&
         operation_opcode(cell_ptr(value)) == OP_ADD && operation_operand(cell_ptr(value), 0) == target)
         add_target = {cell_ptr(value), target};
-    OperandGuard right(evaluate_operand(value));
+    OperandGuard right(evaluate(value));
     ValueHandle current;
     ValuePlace place = evaluate_target(operation_operand(op, 0), true, ERR_ASSIGN_CONST, &current);
     if (place.kind == VALUE_PTR_NONE) {

@@ -12,19 +12,29 @@
 namespace {
 
 // Every step of the fold computes in doubles; the result's kind is decided once at the end.
+// A temporary number operand's cell takes the result when the types agree (is_spare_number).
+// Such an operand is kept instead of freed only when every later operand evaluates in place,
+// so that no cell is made or freed while it is kept.
 ValueHandle arith_fold(const uint8_t* operation, ArithCallback callback)
 {
     bool double_seen = false;
     int32_t n = operation_count(operation);
-    double x;
-    {
-        OperandGuard first(evaluate(operation_operand(operation, 0)));
-        x = number_operand(first.value, &double_seen);
+    int32_t settled = n - 1;  // the operands after this one evaluate in place
+    while (settled > 0 && evaluates_in_place(operation_operand(operation, settled)))
+        settled--;
+    OperandGuard spare(VALUE_UNDEFINED);
+    double x = 0;
+    for (int32_t i = 0; i < n; i++) {
+        OperandGuard next(evaluate_operand(operation_operand(operation, i)));
+        ValueHandle value = next.value;
+        double y = value_type(value) == TYPE_INTEGER ? integer_value(value) : number_operand(value, &double_seen);
+        x = i == 0 ? y : callback(x, y);
+        if (i >= settled && (is_spare_number(value, TYPE_INTEGER, 0) || is_spare_number(value, TYPE_DOUBLE, 0)))
+            spare.value = next.take();  // later operands, names and literals, are never temporaries
     }
-    for (int32_t i = 1; i < n; i++) {
-        OperandGuard next(evaluate(operation_operand(operation, i)));
-        x = callback(x, number_operand(next.value, &double_seen));
-    }
+    if (write_number_result(x, double_seen, spare.value))
+        return spare.take();
+    spare.replace(VALUE_UNDEFINED);  // freed before the result is made, as the operands are
     return make_number_result(x, double_seen);
 }
 
@@ -35,11 +45,11 @@ ValueHandle integer_fold(const uint8_t* operation, IntegerCallback callback)
     int32_t n = operation_count(operation);
     int32_t x;
     {
-        OperandGuard first(evaluate(operation_operand(operation, 0)));
+        OperandGuard first(evaluate_operand(operation_operand(operation, 0)));
         x = integer_operand(first.value, ERR_BIT_OPERAND_NOT_INTEGER);
     }
     for (int32_t i = 1; i < n; i++) {
-        OperandGuard next(evaluate(operation_operand(operation, i)));
+        OperandGuard next(evaluate_operand(operation_operand(operation, i)));
         x = callback(x, integer_operand(next.value, ERR_NEXT_BIT_OPERAND_NOT_INTEGER));
     }
     return make_integer(x);
@@ -48,9 +58,9 @@ ValueHandle integer_fold(const uint8_t* operation, IntegerCallback callback)
 // The left value is held while the right operand runs, which may reassign its variable.
 ValueHandle shift_op(const uint8_t* operation, IntegerCallback callback)
 {
-    ValueHold left(evaluate(operation_operand(operation, 0)));
+    ValueHold left(evaluate_operand(operation_operand(operation, 0)));
     integer_operand(left.value, ERR_SHIFTED_NOT_INTEGER);
-    OperandGuard right(evaluate(operation_operand(operation, 1)));
+    OperandGuard right(evaluate_operand(operation_operand(operation, 1)));
     return shift_values(left.value, right.value, callback);
 }
 
@@ -82,17 +92,31 @@ ValueHandle add_operator(uint8_t* operation)
     ValueHandle target = add_target.operation == operation ? add_target.variable : VALUE_UNDEFINED;
     add_target = {nullptr, VALUE_UNDEFINED};
     int32_t n = operation_count(operation);
-    ValueHold result(evaluate(operation_operand(operation, 0)));
+    ValueHold result(evaluate_operand(operation_operand(operation, 0)));
     int32_t i = 1;
     for (; i < n && value_type(result.value) != TYPE_STRING; i++) {
-        OperandGuard next(evaluate(operation_operand(operation, i)));
+        OperandGuard next(evaluate_operand(operation_operand(operation, i)));
+        // Two Integers: the sum add_values makes, written into a temporary operand's cell
+        // where there is one (the value so far when only this run holds it).
+        if (value_type(result.value) == TYPE_INTEGER && value_type(next.value) == TYPE_INTEGER) {
+            int32_t sum = wrapping_add(integer_value(result.value), integer_value(next.value));
+            if (is_spare_number(result.value, TYPE_INTEGER, 1)) {
+                set_integer_value(result.value, sum);
+                continue;
+            }
+            if (is_spare_number(next.value, TYPE_INTEGER, 0)) {
+                set_integer_value(next.value, sum);
+                result.replace(next.take());
+                continue;
+            }
+        }
         result.replace(add_values(result.value, next.value));
     }
     if (i == n)
         return result.take();
     HeldValues<255> rest;  // the later operands of the run
     for (; i < n; i++) {
-        rest.hold(evaluate(operation_operand(operation, i)));
+        rest.hold(evaluate_operand(operation_operand(operation, i)));
         if (!joins_after_string(rest.values[rest.count - 1]))
             raise_eval_error(ERR_BAD_ADD_TYPE);
     }
@@ -113,7 +137,7 @@ ValueHandle bit_xor_operator(uint8_t* operation) { return integer_fold(operation
 
 ValueHandle bit_not_operator(uint8_t* operation)
 {
-    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    OperandGuard operand(evaluate_operand(operation_operand(operation, 0)));
     ValueHandle result = invert_integer(operand.value);
     if (result == operand.value)
         operand.take();  // the temporary itself became the result

@@ -3,8 +3,17 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/run/operand_guard.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
+#include "engine/values/number_conversion.h"
 #include "engine/values/value_cells.h"
+
+// The sum of two Integers, wrapping around at 32 bits.
+inline int32_t wrapping_add(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
 
 // `+` of two evaluated values by their pair of types: Integer sum (wrapping), Float sum, or a
 // new String of both texts. Raises 2240 for any other pair. The result is always new.
@@ -35,6 +44,21 @@ double power_numbers(double a, double b);
 
 // A new Float of x when a double took part, else a new Integer of x truncated toward zero.
 ValueHandle make_number_result(double x, bool double_seen);
+// Writes the number make_number_result would give into cell when that is a temporary of the
+// result's type (is_spare_number), which its owner then hands on as the result; false, and
+// nothing written, otherwise.
+inline bool write_number_result(double x, bool double_seen, ValueHandle cell)
+{
+    if (!double_seen && is_spare_number(cell, TYPE_INTEGER, 0)) {
+        set_integer_value(cell, double_to_int32(x));
+        return true;
+    }
+    if (double_seen && is_spare_number(cell, TYPE_DOUBLE, 0)) {
+        set_double_value(cell, x);
+        return true;
+    }
+    return false;
+}
 // One step of an arithmetic fold over two evaluated values.
 ValueHandle arith_values(ValueHandle left, ValueHandle right, ArithCallback callback);
 

@@ -145,8 +145,7 @@ ValueHandle add_values(ValueHandle left, ValueHandle right)
     int lt = value_type(left);
     int rt = value_type(right);
     if (lt == TYPE_INTEGER && rt == TYPE_INTEGER)
-        return make_integer(static_cast<int32_t>(static_cast<uint32_t>(integer_value(left)) +
-                                                 static_cast<uint32_t>(integer_value(right))));
+        return make_integer(wrapping_add(integer_value(left), integer_value(right)));
     if (is_number_type(lt) && is_number_type(rt)) {
         double a = lt == TYPE_INTEGER ? integer_value(left) : double_value(left);
         double b = rt == TYPE_INTEGER ? integer_value(right) : double_value(right);

@@ -18,7 +18,9 @@ ValuePlace evaluate_target(ValueHandle target, bool create, ErrorId const_error,
 {
     clear_value_ptr();
     ValueHandle value;
-    {
+    if (value_type(target) == TYPE_NAME) {
+        value = evaluate_operand(target);  // a variable is found the same with or without create_on_assign
+    } else {
         CreateOnAssignScope scope(create ? 1 : 0);
         value = evaluate(target);
     }
@@ -34,13 +36,14 @@ ValuePlace evaluate_target(ValueHandle target, bool create, ErrorId const_error,
 ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
 {
     bool double_seen = false;
-    OperandGuard right(evaluate(operation_operand(op, 1)));
+    OperandGuard right(evaluate_operand(operation_operand(op, 1)));
     double b = number_operand(right.value, &double_seen);
     ValueHandle current;
     ValuePlace place = evaluate_target(operation_operand(op, 0), true, ERR_NUMBER_ASSIGN_CONST, &current);
     OperandGuard target(current);
     double a = number_operand(current, &double_seen);
-    OperandGuard result(make_number_result(callback(a, b), double_seen));
+    double x = callback(a, b);
+    OperandGuard result(write_number_result(x, double_seen, right.value) ? right.take() : make_number_result(x, double_seen));
     if (place.kind == VALUE_PTR_NONE)
         raise_eval_error(ERR_NUMBER_ASSIGN_NO_PLACE);
     target.take();
@@ -50,7 +53,7 @@ ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
 
 ValueHandle integer_assign_op(uint8_t* op, IntegerCallback callback)
 {
-    OperandGuard right(evaluate(operation_operand(op, 1)));
+    OperandGuard right(evaluate_operand(operation_operand(op, 1)));
     int32_t b = integer_operand(right.value, ERR_BIT_ASSIGN_VALUE_NOT_INTEGER);
     ValueHandle current;
     ValuePlace place = evaluate_target(operation_operand(op, 0), true, ERR_BIT_ASSIGN_CONST, &current);
@@ -76,10 +79,8 @@ ValueHandle update_op(uint8_t* op, int delta, bool postfix, ErrorId const_error,
         free_if_unreferenced(current);
         raise_eval_row(other_error);
     }
-    ValueHandle next = type == TYPE_INTEGER
-                           ? make_integer(static_cast<int32_t>(static_cast<uint32_t>(integer_value(current)) +
-                                                               static_cast<uint32_t>(delta)))
-                           : make_double(double_value(current) + delta);
+    ValueHandle next = type == TYPE_INTEGER ? make_integer(wrapping_add(integer_value(current), delta))
+                                            : make_double(double_value(current) + delta);
     add_ref(next);
     uint32_t* word = place_word(place);
     if (postfix && word) {
@@ -127,7 +128,7 @@ ValueHandle add_assign_operator(uint8_t* op)
     }
     bool has_container = place.kind == VALUE_PTR_ELEMENT || place.kind == VALUE_PTR_PAIR;
     ValueHold container(has_container ? place.container : VALUE_UNDEFINED);
-    OperandGuard right(evaluate(operation_operand(op, 1)));
+    OperandGuard right(evaluate_operand(operation_operand(op, 1)));
     if (!resolve_place_again(&place))
         raise_eval_error(ERR_BAD_ADD_ASSIGN);
     ValueHandle left = place.kind == VALUE_PTR_LAST_INDEX ? current : load_u32(place_word(place));
@@ -139,8 +140,16 @@ ValueHandle add_assign_operator(uint8_t* op)
         raise_eval_error(ERR_BAD_ADD_ASSIGN_TYPE);
     // A String that only the place holds takes the text in its own storage.
     bool in_place = value_type(left) == TYPE_STRING && ref_count(left) == 1;
-    ValueHandle sum = add_ref(in_place ? join_string_texts(left, &right.value, 1, true) : add_values(left, right.value));
-    store_into_place(place, sum);
+    ValueHandle sum;
+    if (value_type(left) == TYPE_INTEGER && value_type(right.value) == TYPE_INTEGER &&
+        is_spare_number(right.value, TYPE_INTEGER, 0)) {
+        // Two Integers: add_values's sum, written into the right side's temporary cell.
+        set_integer_value(right.value, wrapping_add(integer_value(left), integer_value(right.value)));
+        sum = right.take();
+    } else {
+        sum = in_place ? join_string_texts(left, &right.value, 1, true) : add_values(left, right.value);
+    }
+    store_into_place(place, add_ref(sum));
     return sum;
 }
 

@@ -11,15 +11,18 @@ namespace {
 // The left value is held while the right operand runs, which may reassign its variable.
 ValueHandle compare_operands(const uint8_t* operation, Comparison test)
 {
-    ValueHold left(evaluate(operation_operand(operation, 0)));
-    OperandGuard right(evaluate(operation_operand(operation, 1)));
+    ValueHold left(evaluate_operand(operation_operand(operation, 0)));
+    OperandGuard right(evaluate_operand(operation_operand(operation, 1)));
+    // Two Integers: compare_values's test, without its look at the other type pairs.
+    if (value_type(left.value) == TYPE_INTEGER && value_type(right.value) == TYPE_INTEGER)
+        return test_numbers(test, integer_value(left.value), integer_value(right.value)) ? VALUE_TRUE : VALUE_FALSE;
     return compare_values(left.value, right.value, test);
 }
 
 ValueHandle strict_compare_operands(const uint8_t* operation)
 {
-    ValueHold left(evaluate(operation_operand(operation, 0)));
-    OperandGuard right(evaluate(operation_operand(operation, 1)));
+    ValueHold left(evaluate_operand(operation_operand(operation, 0)));
+    OperandGuard right(evaluate_operand(operation_operand(operation, 1)));
     return strict_equals(left.value, right.value);
 }
 
@@ -29,7 +32,7 @@ ValueHandle invert(ValueHandle truth) { return truth == VALUE_TRUE ? VALUE_FALSE
 
 ValueHandle not_operator(uint8_t* operation)
 {
-    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    OperandGuard operand(evaluate_operand(operation_operand(operation, 0)));
     return is_truthy(operand.value) ? VALUE_FALSE : VALUE_TRUE;
 }
 
@@ -47,7 +50,7 @@ ValueHandle greater_equal_operator(uint8_t* operation)
 
 ValueHandle typeof_operator(uint8_t* operation)
 {
-    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    OperandGuard operand(evaluate_operand(operation_operand(operation, 0)));
     int32_t length;
     const char* text = typeof_text(operand.value, &length);
     return make_string(text, length);
@@ -56,6 +59,6 @@ ValueHandle typeof_operator(uint8_t* operation)
 // The right operand is not evaluated: it is the constructor's name as compiled.
 ValueHandle instanceof_operator(uint8_t* operation)
 {
-    OperandGuard operand(evaluate(operation_operand(operation, 0)));
+    OperandGuard operand(evaluate_operand(operation_operand(operation, 0)));
     return is_instance_of(operand.value, operation_operand(operation, 1)) ? VALUE_TRUE : VALUE_FALSE;
 }

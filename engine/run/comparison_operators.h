@@ -16,6 +16,19 @@ enum Comparison : uint8_t {
     COMPARE_GREATER,
     COMPARE_GREATER_EQUAL,
 };
+// The test on two numbers.
+inline bool test_numbers(Comparison test, double a, double b)
+{
+    switch (test) {
+    case COMPARE_EQUAL: return a == b;
+    case COMPARE_LESS: return a < b;
+    case COMPARE_LESS_EQUAL: return a <= b;
+    case COMPARE_GREATER: return a > b;
+    case COMPARE_GREATER_EQUAL: return a >= b;
+    }
+    return false;
+}
+
 // The relational operators and `==` on two evaluated values: numbers as doubles, a number
 // against a String by the String's number (false for every comparison when it holds none),
 // Strings by unsigned bytes, any other pair by identity. Returns VALUE_TRUE or VALUE_FALSE.

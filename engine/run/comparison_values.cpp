@@ -19,18 +19,6 @@ double number_of(ValueHandle value)
 }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-bool test_numbers(Comparison test, double a, double b)
-{
-    switch (test) {
-    case COMPARE_EQUAL: return a == b;
-    case COMPARE_LESS: return a < b;
-    case COMPARE_LESS_EQUAL: return a <= b;
-    case COMPARE_GREATER: return a > b;
-    case COMPARE_GREATER_EQUAL: return a >= b;
-    }
-    return false;
-}
-
 bool test_order(Comparison test, int order)
 {
     switch (test) {

@@ -1,7 +1,11 @@
-// A guard that owns an evaluated operand and disposes of it with free_if_unreferenced when
-// it goes out of scope, so that a raise in between never leaks a temporary.
+// The operands of the operator handlers: a guard that owns an evaluated operand and disposes
+// of it with free_if_unreferenced when it goes out of scope, so that a raise in between never
+// leaks a temporary; the shortcut for name and number operands; and the test for a temporary
+// number whose cell may take the operator's result.
 #pragma once
 
+#include "engine/run/evaluator.h"
+#include "engine/run/value_place.h"
 #include "engine/values/value_cells.h"
 
 struct OperandGuard {
@@ -26,3 +30,33 @@ struct OperandGuard {
             free_if_unreferenced(old);
     }
 };
+
+// evaluate(h), with a variable's name read straight from the variables and a number literal
+// given as itself with no place, which is all evaluate does for them.
+inline ValueHandle evaluate_operand(ValueHandle h)
+{
+    int type = value_type(h);
+    if (type == TYPE_NAME && (h & 0x0FFFFFFF) > VALUE_NAN)
+        return lookup_variable(h);
+    if (type == TYPE_INTEGER || type == TYPE_DOUBLE) {
+        clear_value_ptr();
+        return h;
+    }
+    return evaluate(h);
+}
+
+// Whether evaluating the operand makes and frees no cell: a name or a number literal.
+inline bool evaluates_in_place(ValueHandle h)
+{
+    int type = value_type(h);
+    return type == TYPE_NAME || type == TYPE_INTEGER || type == TYPE_DOUBLE;
+}
+
+// Whether value is a cell of the given number type that nobody holds but the caller's
+// `holds` references, so that the caller, which would free it next, may write a result of
+// that type into it instead of making a new cell. Only in the run phase, where freed cells
+// are handed out again anyway; the load phase keeps making every result new.
+inline bool is_spare_number(ValueHandle value, int type, int holds)
+{
+    return reclaim_mode == 1 && value_type(value) == type && (cell_ptr(value)[0] >> 4) == holds;
+}

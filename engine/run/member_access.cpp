@@ -19,15 +19,6 @@ namespace {
 constexpr int32_t PAIR_GROWTH = 11;
 constexpr int32_t INDEX_LIMIT = 0x1000000;  // index keys hold 24 bits
 
-// An operand evaluated: a variable (the common container and key) is looked up directly,
-// as evaluate would; anything else goes through evaluate.
-inline ValueHandle evaluate_operand(ValueHandle operand)
-{
-    if (value_type(operand) == TYPE_NAME && (operand & 0x0FFFFFFF) > VALUE_NAN)
-        return lookup_variable(operand);
-    return evaluate(operand);
-}
-
 struct PairArray {
     uint8_t* pairs;
     int32_t count;

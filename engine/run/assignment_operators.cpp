@@ -33,6 +33,14 @@ ValuePlace evaluate_target(ValueHandle target, bool create, ErrorId const_error,
     return place;
 }
 
+// The value a lastIndex place read out is a new Integer that nothing holds once the store is
+// done; every other place holds the value it gave.
+void dispose_read_value(const ValuePlace& place, ValueHandle current, ValueHandle result)
+{
+    if (place.kind == VALUE_PTR_LAST_INDEX && current != result)
+        free_if_unreferenced(current);
+}
+
 ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
 {
     bool double_seen = false;
@@ -48,6 +56,7 @@ ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
         raise_eval_error(ERR_NUMBER_ASSIGN_NO_PLACE);
     target.take();
     store_into_place(place, add_ref(result.value));
+    dispose_read_value(place, current, result.value);
     return result.take();
 }
 
@@ -66,6 +75,7 @@ ValueHandle integer_assign_op(uint8_t* op, IntegerCallback callback)
     }
     target.take();
     store_into_place(place, add_ref(result));
+    dispose_read_value(place, current, result);
     return result;
 }
 
@@ -90,7 +100,12 @@ ValueHandle update_op(uint8_t* op, int delta, bool postfix, ErrorId const_error,
         return current;
     }
     store_into_place(place, next);
-    return postfix ? current : next;
+    if (postfix) {
+        free_if_unreferenced(next);  // a lastIndex place kept only the number
+        return current;
+    }
+    dispose_read_value(place, current, next);
+    return next;
 }
 
 }  // namespace
@@ -113,6 +128,7 @@ ValueHandle assign_operator(uint8_t* op)
         return right.take();
     }
     store_into_place(place, add_ref(right.value));
+    dispose_read_value(place, current, right.value);
     return right.take();
 }
 
@@ -150,6 +166,7 @@ ValueHandle add_assign_operator(uint8_t* op)
         sum = in_place ? join_string_texts(left, &right.value, 1, true) : add_values(left, right.value);
     }
     store_into_place(place, add_ref(sum));
+    dispose_read_value(place, current, sum);
     return sum;
 }
 

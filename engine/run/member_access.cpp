@@ -447,10 +447,12 @@ void store_into_place(const ValuePlace& place, ValueHandle value)
     switch (place.kind) {
     case VALUE_PTR_NONE: return;
     case VALUE_PTR_LAST_INDEX:
-        // The field holds a number: a value other than an Integer leaves it unchanged.
+        // The field holds a number: a value other than an Integer leaves it unchanged. The
+        // field keeps no reference, so it is given back without freeing: the assignment still
+        // returns the value, and a caller that does not must dispose of it.
         if (value_type(value) == TYPE_INTEGER)
             store_i32(place.base, integer_value(value));
-        release_value(value);
+        drop_ref_keep(value);
         return;
     case VALUE_PTR_ELEMENT:
     case VALUE_PTR_LOCAL:

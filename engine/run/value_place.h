@@ -35,7 +35,8 @@ inline void clear_value_ptr() { value_ptr.kind = VALUE_PTR_NONE; value_ptr.const
 uint32_t* place_word(const ValuePlace& place);
 // Stores value into the place: kinds 3, 10, 11, 21 take the handle (the caller has added the
 // reference the place will own) and release what was there; kind 5 takes the Integer's
-// number (a value of another type leaves the field as it was) and releases the value;
+// number (a value of another type leaves the field as it was) and gives the reference back
+// without freeing the value (a caller that does not return it disposes of it);
 // kind 0 stores nothing; another kind raises 2000.
 void store_into_place(const ValuePlace& place, ValueHandle value);
 // Finds the place again from its container and key after code ran in between: false when

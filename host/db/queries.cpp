@@ -391,6 +391,7 @@ ValueHandle select_into_variables(uint8_t* op)
                 continue;
             }
             store_into_place(place, add_ref(value));
+            free_if_unreferenced(value);  // a lastIndex place keeps only the number
         }
     }
     return make_integer(count);

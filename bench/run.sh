@@ -9,8 +9,10 @@
 # figure that other load on the machine does not disturb). With -k SCALE, scriptrun alone
 # runs main(SCALE) (the scripts that take a scale do SCALE times the work), its output
 # unchecked: compare the times and counts with those of -k 1 to see how the work grows.
+# With -C, the other engines' instruction counts are shown too, each with the ratio of its
+# count to scriptrun's: a comparison that load on the machine does not disturb.
 #
-# Usage: bench/run.sh [-n RUNS] [-s PATH_TO_SCRIPTRUN] [-t SECONDS_LIMIT] [-c] [-k SCALE] [SCRIPT ...]
+# Usage: bench/run.sh [-n RUNS] [-s PATH_TO_SCRIPTRUN] [-t SECONDS_LIMIT] [-c] [-C] [-k SCALE] [SCRIPT ...]
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,15 +20,17 @@ runs=5
 limit=120
 scriptrun="$here/../build/scriptrun"
 count=0
+count_others=0
 scale=""
-while getopts "n:s:t:ck:h" opt; do
+while getopts "n:s:t:cCk:h" opt; do
     case $opt in
     n) runs=$OPTARG ;;
     s) scriptrun=$OPTARG ;;
     t) limit=$OPTARG ;;
     c) count=1 ;;
+    C) count=1; count_others=1 ;;
     k) scale=$OPTARG ;;
-    *) sed -n '2,13p' "$0"; exit 2 ;;
+    *) sed -n '2,15p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -96,7 +100,7 @@ best_time() {
     echo "$best"
 }
 
-# Prints scriptrun's instruction count for one command line.
+# Prints the instruction count of one command line.
 instructions() {
     (cd "$ours_dir" && valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" > /dev/null 2>&1 < /dev/null)
     grep -m1 '^summary:' "$work/cg.out" | awk '{print $2}'
@@ -107,6 +111,7 @@ header=$(printf "%-10s %10s" script scriptrun)
 [ $count = 1 ] && header+=$(printf " %14s" instructions)
 for engine in "${engines[@]:1}"; do
     header+=$(printf " %10s %7s" "$engine" ratio)
+    [ $count_others = 1 ] && header+=$(printf " %14s %7s" "instructions" "ratio")
 done
 echo "$header"
 
@@ -114,6 +119,7 @@ for script in "${scripts[@]}"; do
     name=$(basename "$script" .js)
     row=""
     ours=""
+    ours_count=""
     for engine in "${engines[@]}"; do
         set_command "$engine" "$script"
         expected="${script%.js}.out"
@@ -122,13 +128,25 @@ for script in "${scripts[@]}"; do
         if [ "$engine" = scriptrun ]; then
             ours=$t
             row+=$(printf "%-10s %10s" "$name" "$t")
-            [ $count = 1 ] && row+=$(printf " %14s" "$(instructions "${command[@]}")")
+            if [ $count = 1 ]; then
+                ours_count=$(instructions "${command[@]}")
+                row+=$(printf " %14s" "$ours_count")
+            fi
         else
             ratio=-
             if [ "$t" != failed ] && [ "$ours" != failed ]; then
                 ratio=$(awk -v a="$t" -v b="$ours" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
             fi
             row+=$(printf " %10s %7s" "$t" "$ratio")
+            if [ $count_others = 1 ]; then
+                n=-
+                ratio=-
+                if [ "$t" != failed ]; then
+                    n=$(instructions "${command[@]}")
+                    ratio=$(awk -v a="$n" -v b="$ours_count" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+                fi
+                row+=$(printf " %14s %7s" "$n" "$ratio")
+            fi
         fi
     done
     echo "$row"

@@ -133,7 +133,23 @@ struct MethodArguments {
 struct ArgumentList {
     StorageHandle list;
     int32_t count() const { return load_i32(storage_ptr(list)); }
-    ValueHandle operand(int32_t i) const { return load_u32(storage_ptr(list) + 4 * (i + 1)); }
+    // Read again for each argument, after the code of the one before; out of line, since a
+    // call's loop over its arguments otherwise prepares every storage class's address.
+    [[gnu::noinline]] ValueHandle operand(int32_t i) const { return load_u32(storage_ptr(list) + 4 * (i + 1)); }
+};
+
+// A reference on the Function being called, for the scope of the call. As ValueHold, but
+// a count that has reached REF_PERMANENT (which release_value leaves alone) costs no call.
+struct FunctionHold {
+    ValueHandle function;
+    explicit FunctionHold(ValueHandle f) : function(add_ref(f)) {}
+    FunctionHold(const FunctionHold&) = delete;
+    FunctionHold& operator=(const FunctionHold&) = delete;
+    ~FunctionHold()
+    {
+        if ((cell_ptr(function)[0] >> 4) != REF_PERMANENT)
+            release_value(function);
+    }
 };
 
 inline uint32_t parameter_name(ValueHandle entry)
@@ -309,7 +325,7 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
     DebuggerCallScope debug_call(function);  // takes next_call_site before anything can raise
 #endif
     check_stack_depth();
-    ValueHold hold(function);  // the body runs from the cell even when its variable is reassigned
+    FunctionHold hold(function);  // the body runs from the cell even when its variable is reassigned
     const uint8_t* cell = cell_ptr(function);
     int32_t p = function_parameter_count(cell);
     int32_t l = function_local_count(cell);
@@ -452,7 +468,7 @@ ValueHandle call_function(uint8_t* op)
         std::string name(name_text(last_lookup_name));
         raise_eval_error(ERR_BAD_FUNCTION_VALUE, name.c_str(), value_type(function));
     }
-    ValueHold function_hold(function);
+    FunctionHold function_hold(function);
 #if SCRIPTRUN_DEBUGGER
     const DebugCallSite site{DEBUG_CALL_ENTRY, last_lookup_name, running_module, running_position};
 #endif

@@ -15,9 +15,6 @@
 
 uint32_t pending_signal = 0;
 
-namespace {
-
-
 bool test_condition(ValueHandle condition)
 {
     ValueHandle result = evaluate(condition);
@@ -29,6 +26,8 @@ bool test_condition(ValueHandle condition)
     OperandGuard value(result);
     return is_truthy(value.value) != 0;
 }
+
+namespace {
 
 // The value that break, continue or return carries, and the frame it lands on.
 uint32_t prepare_signal(uint8_t* op, int opcode, int32_t* target)

@@ -145,7 +145,7 @@ struct FunctionHold {
     explicit FunctionHold(ValueHandle f) : function(add_ref(f)) {}
     FunctionHold(const FunctionHold&) = delete;
     FunctionHold& operator=(const FunctionHold&) = delete;
-    ~FunctionHold()
+    [[gnu::always_inline]] ~FunctionHold()
     {
         if ((cell_ptr(function)[0] >> 4) != REF_PERMANENT)
             release_value(function);

@@ -257,7 +257,8 @@ ValueHandle run_for(uint8_t* op)
     ValueHandle body = operation_operand(op, 2);
     int32_t k = static_cast<int32_t>(shape >> 16);
     int32_t m = static_cast<int32_t>(shape & 0xFFFF);
-    auto item = [list](int32_t i) { return load_u32(storage_ptr(list) + 4 * i); };
+    const uint8_t* words = storage_ptr(list);  // code: it stays where it is while the loop runs
+    auto item = [words](int32_t i) { return load_u32(words + 4 * i); };
     LoopFrame frame(true);
     bool go = false;
     LoopOutcome outcome = frame.run([&] {

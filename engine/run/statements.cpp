@@ -213,12 +213,14 @@ ValueHandle run_if(uint8_t* op)
 
 namespace {
 
-// The statements of a block whose operands are a list in storage, until a signal.
+// The statements of a block whose operands are a list in storage, until a signal. The list
+// is found once: storage never moves, and the block's code outlives its run (its function
+// or module holds it).
 [[gnu::noinline]] void run_listed_statements(uint8_t* op, int32_t n)
 {
-    StorageHandle list = operation_operand_list(op);
+    const uint8_t* words = storage_ptr(operation_operand_list(op));
     for (int32_t i = 0; i < n && pending_signal == 0; i++)
-        run_statement(load_u32(storage_ptr(list) + 4 * i));
+        run_statement(load_u32(words + 4 * i));
 }
 
 }  // namespace

@@ -54,9 +54,8 @@ public:
     ArgumentStaging& operator=(const ArgumentStaging&) = delete;
     ~ArgumentStaging()
     {
-        for (int32_t i = base_; i < staged_arguments.count; i++)
-            release_value(staged_arguments.items[i]);
-        staged_arguments.count = base_;
+        if (staged_arguments.count != base_)  // a raise part way; after the call none is left
+            release_staged(base_);
     }
     void stage(ValueHandle value)
     {
@@ -80,6 +79,12 @@ public:
     }
 
 private:
+    [[gnu::noinline]] static void release_staged(int32_t base)
+    {
+        for (int32_t i = base; i < staged_arguments.count; i++)
+            release_value(staged_arguments.items[i]);
+        staged_arguments.count = base;
+    }
     int32_t base_;
 };
 
@@ -128,10 +133,26 @@ struct MethodArguments {
 struct ArgumentList {
     StorageHandle list;
     int32_t count() const { return load_i32(storage_ptr(list)); }
-    ValueHandle operand(int32_t i) const { return load_u32(storage_ptr(list) + 4 * (i + 1)); }
+    // Read again for each argument, after the code of the one before; out of line, since a
+    // call's loop over its arguments otherwise prepares every storage class's address.
+    [[gnu::noinline]] ValueHandle operand(int32_t i) const { return load_u32(storage_ptr(list) + 4 * (i + 1)); }
 };
 
-uint32_t parameter_name(ValueHandle entry)
+// A reference on the Function being called, for the scope of the call. As ValueHold, but
+// a count that has reached REF_PERMANENT (which release_value leaves alone) costs no call.
+struct FunctionHold {
+    ValueHandle function;
+    explicit FunctionHold(ValueHandle f) : function(add_ref(f)) {}
+    FunctionHold(const FunctionHold&) = delete;
+    FunctionHold& operator=(const FunctionHold&) = delete;
+    [[gnu::always_inline]] ~FunctionHold()
+    {
+        if ((cell_ptr(function)[0] >> 4) != REF_PERMANENT)
+            release_value(function);
+    }
+};
+
+inline uint32_t parameter_name(ValueHandle entry)
 {
     if (value_type(entry) == TYPE_OPERATION)
         return operation_operand(cell_ptr(entry), 0) & VAR_NAME_MASK;
@@ -296,14 +317,15 @@ ValueHandle call_table_method(MethodKind kind, const char* name, const MethodCal
 // The script-call protocol from the frame on: the slots above saved.locals_top hold `this`
 // (when has_this) and the first `pushed` arguments. Binds the parameters (evaluating the
 // defaults inside the callee's frame), pushes the hoisted locals, runs the body on a call
-// frame and puts everything back.
-ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bool has_this, int32_t pushed)
+// frame and puts everything back. Inlined into its callers, so that a script call runs on
+// one C frame (the frames of the call path bound how deep scripts can recurse).
+[[gnu::always_inline]] inline ValueHandle enter_script_frame(ValueHandle function, const ScopeState& saved, bool has_this, int32_t pushed)
 {
 #if SCRIPTRUN_DEBUGGER
     DebuggerCallScope debug_call(function);  // takes next_call_site before anything can raise
 #endif
     check_stack_depth();
-    ValueHold hold(function);  // the body runs from the cell even when its variable is reassigned
+    FunctionHold hold(function);  // the body runs from the cell even when its variable is reassigned
     const uint8_t* cell = cell_ptr(function);
     int32_t p = function_parameter_count(cell);
     int32_t l = function_local_count(cell);
@@ -437,14 +459,16 @@ ValueHandle call_function(uint8_t* op)
     default: break;
     }
     last_lookup_name = NO_LOOKUP_NAME;
-    ValueHandle function = evaluate(callee);
+    // A variable's name is what evaluate would look up.
+    bool variable = value_type(callee) == TYPE_NAME && (callee & 0x0FFFFFFF) > VALUE_NAN;
+    ValueHandle function = variable ? lookup_variable(callee) : evaluate(callee);
     if (value_type(function) != TYPE_FUNCTION) {
         if (last_lookup_name == NO_LOOKUP_NAME)
             raise_eval_error(ERR_NOT_A_FUNCTION);
         std::string name(name_text(last_lookup_name));
         raise_eval_error(ERR_BAD_FUNCTION_VALUE, name.c_str(), value_type(function));
     }
-    ValueHold function_hold(function);
+    FunctionHold function_hold(function);
 #if SCRIPTRUN_DEBUGGER
     const DebugCallSite site{DEBUG_CALL_ENTRY, last_lookup_name, running_module, running_position};
 #endif

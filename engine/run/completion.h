@@ -15,6 +15,10 @@ extern uint32_t pending_signal;
 // or return there sets pending_signal instead of jumping.
 void run_statement(ValueHandle statement);
 
+// Evaluates a condition (of an if, a loop, ? : or && and ||) and disposes of its value: true
+// when the value is truthy.
+bool test_condition(ValueHandle condition);
+
 // One reference on a jump's value from its arrival until it is bound or passed on: a raised
 // error arrives unreferenced, a thrown or returned value with the reference its sender took.
 struct ArrivedValue {

@@ -200,14 +200,14 @@ ValueHandle lookup_variable(ValueHandle name)
     uint32_t id = name & VAR_NAME_MASK;
     last_lookup_name = id;
     if (block_depth > 0) {
-        int32_t bottom = frame_base > 1 ? frame_base : 1;
-        for (int32_t i = locals.top; i >= bottom; i--) {
-            const VarSlot& slot = locals.slots[i];
-            if ((slot.name & VAR_NAME_MASK) == id) {
+        const VarSlot* slots = locals.slots;
+        const VarSlot* bottom = slots + (frame_base > 1 ? frame_base : 1);
+        for (const VarSlot* slot = slots + locals.top; slot >= bottom; slot--) {
+            if ((slot->name & VAR_NAME_MASK) == id) {
                 value_ptr.kind = VALUE_PTR_LOCAL;
-                value_ptr.index = i;
-                value_ptr.const_flag = slot.name >> 31;
-                return slot.value;
+                value_ptr.index = static_cast<int32_t>(slot - slots);
+                value_ptr.const_flag = slot->name >> 31;
+                return slot->value;
             }
         }
     }

@@ -3,13 +3,11 @@
 // pending signal of a statement or as a jump from inside an expression.
 #include <cstring>
 
-#include "engine/run/comparison_operators.h"
 #include "engine/run/completion.h"
 #include "engine/values/cell_layouts.h"
 #include "engine/values/errors.h"
 #include "engine/run/evaluator.h"
 #include "engine/values/name_table.h"
-#include "engine/run/operand_guard.h"
 #include "engine/run/scopes.h"
 #include "engine/values/run_budget.h"
 
@@ -76,12 +74,6 @@ struct LoopFrame {
 };
 
 bool ends_loop(LoopOutcome outcome) { return outcome == LOOP_BREAK || outcome == LOOP_LEAVE; }
-
-bool test_condition(ValueHandle condition)
-{
-    OperandGuard value(evaluate(condition));
-    return is_truthy(value.value) != 0;
-}
 
 void run_expression(ValueHandle expression) { free_if_unreferenced(evaluate(expression)); }
 
@@ -265,7 +257,8 @@ ValueHandle run_for(uint8_t* op)
     ValueHandle body = operation_operand(op, 2);
     int32_t k = static_cast<int32_t>(shape >> 16);
     int32_t m = static_cast<int32_t>(shape & 0xFFFF);
-    auto item = [list](int32_t i) { return load_u32(storage_ptr(list) + 4 * i); };
+    const uint8_t* words = storage_ptr(list);  // code: it stays where it is while the loop runs
+    auto item = [words](int32_t i) { return load_u32(words + 4 * i); };
     LoopFrame frame(true);
     bool go = false;
     LoopOutcome outcome = frame.run([&] {

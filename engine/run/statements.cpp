@@ -15,14 +15,19 @@
 
 uint32_t pending_signal = 0;
 
-namespace {
-
-
 bool test_condition(ValueHandle condition)
 {
-    OperandGuard value(evaluate(condition));
+    ValueHandle result = evaluate(condition);
+    // The comparisons' results: immediates that is_truthy would read the same way.
+    if (result == VALUE_TRUE)
+        return true;
+    if (result == VALUE_FALSE)
+        return false;
+    OperandGuard value(result);
     return is_truthy(value.value) != 0;
 }
+
+namespace {
 
 // The value that break, continue or return carries, and the frame it lands on.
 uint32_t prepare_signal(uint8_t* op, int opcode, int32_t* target)
@@ -42,7 +47,9 @@ uint32_t prepare_signal(uint8_t* op, int opcode, int32_t* target)
             value = add_ref(v);  // held until the call takes it
     }
     ArrivedValue held(value, ArrivedValue::Referenced{});
-    *target = find_jump_target(JUMP_RETURN);
+    // A call frame on top is the frame that the search from the top would find first.
+    int32_t top = control_stack.depth - 1;
+    *target = top > 0 && control_stack.frames[top].kind == CONTROL_CALL ? top : find_jump_target(JUMP_RETURN);
     return held.pass();
 }
 
@@ -204,6 +211,20 @@ ValueHandle run_if(uint8_t* op)
     return VALUE_UNDEFINED;
 }
 
+namespace {
+
+// The statements of a block whose operands are a list in storage, until a signal. The list
+// is found once: storage never moves, and the block's code outlives its run (its function
+// or module holds it).
+[[gnu::noinline]] void run_listed_statements(uint8_t* op, int32_t n)
+{
+    const uint8_t* words = storage_ptr(operation_operand_list(op));
+    for (int32_t i = 0; i < n && pending_signal == 0; i++)
+        run_statement(load_u32(words + 4 * i));
+}
+
+}  // namespace
+
 ValueHandle run_block(uint8_t* op)
 {
     // A jump out of the block leaves the popping to its receiver, which puts back the
@@ -213,12 +234,10 @@ ValueHandle run_block(uint8_t* op)
     block_base = locals.top + 1;
     int32_t n = operation_count(op);
     if (operation_count_byte(op) > 2) {
-        StorageHandle list = operation_operand_list(op);
-        for (int32_t i = 0; i < n && pending_signal == 0; i++)
-            run_statement(load_u32(storage_ptr(list) + 4 * i));
+        run_listed_statements(op, n);
     } else {
         for (int32_t i = 0; i < n && pending_signal == 0; i++)
-            run_statement(operation_operand(op, i));
+            run_statement(load_u32(op + OPERATION_FIRST_AT + 4 * i));  // inline in the cell
     }
     pop_locals_to(block_base);
     block_base = saved_base;

@@ -340,6 +340,31 @@ ValueHandle index_held_container(ContainerHold& hold, ValueHandle key, const Val
 
 }  // namespace
 
+namespace {
+
+// The container held while the evaluated key reads it. Apart, so that the direct element
+// read keeps a short frame.
+[[gnu::noinline]] ValueHandle index_with_hold(ValueHandle container, ValueHandle key, const ValuePlace& container_place)
+{
+    ContainerHold hold(container);
+    return index_held_container(hold, key, container_place);
+}
+
+// The container held while a key that may run code is evaluated, then read at that key.
+[[gnu::noinline]] ValueHandle index_by_computed_key(ValueHandle container, ValueHandle key_operand,
+                                                    const ValuePlace& container_place)
+{
+    ContainerHold hold(container);
+    ValueHandle key;
+    {
+        CreateOnAssignScope no_create(0);  // only the container chain and this step create
+        key = evaluate(key_operand);
+    }
+    return index_held_container(hold, key, container_place);
+}
+
+}  // namespace
+
 // a[b]: the container first, then the key; the place of the element or member read is left
 // in value_ptr.
 ValueHandle index_operator(uint8_t* op)
@@ -350,31 +375,23 @@ ValueHandle index_operator(uint8_t* op)
     ValueHandle container = evaluate_operand(container_operand);
     ValuePlace container_place = value_ptr;
     int key_operand_type = value_type(key_operand);
-    if (key_operand_type == TYPE_NAME || key_operand_type == TYPE_INTEGER) {
-        // A variable or constant key runs no code and changes no count, so holding the
-        // container may start after it.
-        ValueHandle key = evaluate_operand(key_operand);
-        if (value_type(container) == TYPE_ARRAY && value_type(key) == TYPE_INTEGER) {
-            // An element inside a dense Array that something holds: the hold would end with
-            // the count as it was (a count of 14 would stick at the permanent 15).
-            const uint8_t* cell = cell_ptr(container);
-            int32_t n = integer_value(key);
-            int refs = cell[0] >> 4;
-            if (n >= 0 && n < INDEX_LIMIT && n < array_count(cell) && refs != 0 && refs != REF_PERMANENT - 1) {
-                free_if_unreferenced(key);
-                return designate_element(container, cell, n);
-            }
+    if (key_operand_type != TYPE_NAME && key_operand_type != TYPE_INTEGER)
+        return index_by_computed_key(container, key_operand, container_place);
+    // A variable or constant key runs no code and changes no count, so holding the container
+    // may start after it.
+    ValueHandle key = evaluate_operand(key_operand);
+    if (value_type(container) == TYPE_ARRAY && value_type(key) == TYPE_INTEGER) {
+        // An element inside a dense Array that something holds: the hold would end with the
+        // count as it was (a count of 14 would stick at the permanent 15).
+        const uint8_t* cell = cell_ptr(container);
+        int32_t n = integer_value(key);
+        int refs = cell[0] >> 4;
+        if (n >= 0 && n < INDEX_LIMIT && n < array_count(cell) && refs != 0 && refs != REF_PERMANENT - 1) {
+            free_if_unreferenced(key);
+            return designate_element(container, cell, n);
         }
-        ContainerHold hold(container);
-        return index_held_container(hold, key, container_place);
     }
-    ContainerHold hold(container);
-    ValueHandle key;
-    {
-        CreateOnAssignScope no_create(0);  // only the container chain and this step create
-        key = evaluate(key_operand);
-    }
-    return index_held_container(hold, key, container_place);
+    return index_with_hold(container, key, container_place);
 }
 
 namespace {

@@ -25,12 +25,18 @@ struct PairArray {
     int32_t capacity;
 };
 
+// The pairs of an Object from its cell.
+[[gnu::always_inline]] inline PairArray object_pair_array(const uint8_t* cell)
+{
+    return {storage_ptr(object_pairs(cell)), object_count(cell), object_capacity(cell)};
+}
+
 // Inlined: every member read locates the pairs, and a call costs as much as the work.
 [[gnu::always_inline]] inline PairArray pair_array(ValueHandle container)
 {
     uint8_t* cell = cell_ptr(container);
     if (value_type(container) == TYPE_OBJECT)
-        return {storage_ptr(object_pairs(cell)), object_count(cell), object_capacity(cell)};
+        return object_pair_array(cell);
     return {storage_ptr(keyed_pairs(cell)), keyed_count(cell), keyed_capacity(cell)};
 }
 
@@ -85,13 +91,15 @@ int32_t append_pair(ValueHandle container, uint32_t key)
 // Pair index of the container's pairs (at pairs) becomes value_ptr; returns its value.
 ValueHandle designate_pair_at(ValueHandle container, uint8_t* pairs, int32_t index)
 {
+    uint32_t key = pair_key(pairs, index);  // read before the place's byte stores
+    ValueHandle value = pair_value(pairs, index);
     value_ptr.kind = VALUE_PTR_PAIR;
     value_ptr.index = index;
     value_ptr.base = pairs;
     value_ptr.const_flag = 0;
     value_ptr.container = container;
-    value_ptr.key = pair_key(pairs, index);
-    return pair_value(pairs, index);
+    value_ptr.key = key;
+    return value;
 }
 
 ValueHandle designate_pair(ValueHandle container, int32_t index)
@@ -99,11 +107,12 @@ ValueHandle designate_pair(ValueHandle container, int32_t index)
     return designate_pair_at(container, pair_array(container).pairs, index);
 }
 
-// The member of a pair container by key: found, created (with create_on_assign) or undefined.
-// The pairs are located once; only an appended pair (which may move them) locates them again.
-[[gnu::always_inline]] inline ValueHandle read_pair(ValueHandle container, uint32_t key, uint32_t mask)
+// The member of a pair container (whose pairs are a) by key: found, created (with
+// create_on_assign) or undefined. Only an appended pair (which may move them) locates the
+// pairs again.
+[[gnu::always_inline]] inline ValueHandle read_pair_in(ValueHandle container, const PairArray& a, uint32_t key,
+                                                       uint32_t mask)
 {
-    PairArray a = pair_array(container);
     int32_t i = find_pair_in(a, key, mask);
     if (i >= 0)
         return designate_pair_at(container, a.pairs, i);
@@ -114,16 +123,24 @@ ValueHandle designate_pair(ValueHandle container, int32_t index)
     return designate_pair(container, append_pair(container, key));
 }
 
-ValueHandle designate_element(ValueHandle array, int32_t n)
+[[gnu::always_inline]] inline ValueHandle read_pair(ValueHandle container, uint32_t key, uint32_t mask)
 {
-    uint8_t* cell = cell_ptr(array);
+    return read_pair_in(container, pair_array(container), key, mask);
+}
+
+// Element n of the dense Array at cell becomes value_ptr; returns its value.
+[[gnu::always_inline]] inline ValueHandle designate_element(ValueHandle array, const uint8_t* cell, int32_t n)
+{
+    StorageHandle elements = array_items(cell);
+    uint8_t* base = storage_ptr(elements);
+    ValueHandle value = load_u32(base + 4 * n);  // read before the place's byte stores
     value_ptr.kind = VALUE_PTR_ELEMENT;
     value_ptr.index = n;
-    value_ptr.elements = array_items(cell);
-    value_ptr.base = storage_ptr(value_ptr.elements);
+    value_ptr.elements = elements;
+    value_ptr.base = base;
     value_ptr.const_flag = 0;
     value_ptr.container = array;
-    return load_u32(value_ptr.base + 4 * n);
+    return value;
 }
 
 // A dense Array written past its end becomes a keyed Array in the Array's place.
@@ -215,13 +232,13 @@ ValueHandle index_by_integer(ValueHandle container, int32_t n, const ValuePlace&
         int32_t count = array_count(cell);
         int32_t capacity = array_capacity(cell);
         if (n < count)
-            return designate_element(container, n);
+            return designate_element(container, cell, n);
         if (!create_on_assign)
             raise_eval_error(ERR_BAD_INDEX);
         if (n == count && count + 1 < capacity) {
             store_u32(storage_ptr(array_items(cell)) + 4 * n, VALUE_UNDEFINED);
             set_array_count(cell, count + 1);
-            return designate_element(container, n);
+            return designate_element(container, cell, n);
         }
         ValuePlace place = container_place;
         if (!resolve_place_again(&place))  // the index expression may have moved it
@@ -323,33 +340,20 @@ ValueHandle index_held_container(ContainerHold& hold, ValueHandle key, const Val
 
 }  // namespace
 
-// a[b]: the container first, then the key; the place of the element or member read is left
-// in value_ptr.
-ValueHandle index_operator(uint8_t* op)
+namespace {
+
+// The container held while the evaluated key reads it. Apart, so that the direct element
+// read keeps a short frame.
+[[gnu::noinline]] ValueHandle index_with_hold(ValueHandle container, ValueHandle key, const ValuePlace& container_place)
 {
-    clear_value_ptr();
-    ValueHandle container = evaluate_operand(operation_operand(op, 0));
-    ValuePlace container_place = value_ptr;
-    ValueHandle key_operand = operation_operand(op, 1);
-    int key_operand_type = value_type(key_operand);
-    if (key_operand_type == TYPE_NAME || key_operand_type == TYPE_INTEGER) {
-        // A variable or constant key runs no code and changes no count, so holding the
-        // container may start after it.
-        ValueHandle key = evaluate_operand(key_operand);
-        if (value_type(container) == TYPE_ARRAY && value_type(key) == TYPE_INTEGER) {
-            // An element inside a dense Array that something holds: the hold would end with
-            // the count as it was (a count of 14 would stick at the permanent 15).
-            const uint8_t* cell = cell_ptr(container);
-            int32_t n = integer_value(key);
-            int refs = cell[0] >> 4;
-            if (n >= 0 && n < INDEX_LIMIT && n < array_count(cell) && refs != 0 && refs != REF_PERMANENT - 1) {
-                free_if_unreferenced(key);
-                return designate_element(container, n);
-            }
-        }
-        ContainerHold hold(container);
-        return index_held_container(hold, key, container_place);
-    }
+    ContainerHold hold(container);
+    return index_held_container(hold, key, container_place);
+}
+
+// The container held while a key that may run code is evaluated, then read at that key.
+[[gnu::noinline]] ValueHandle index_by_computed_key(ValueHandle container, ValueHandle key_operand,
+                                                    const ValuePlace& container_place)
+{
     ContainerHold hold(container);
     ValueHandle key;
     {
@@ -357,6 +361,37 @@ ValueHandle index_operator(uint8_t* op)
         key = evaluate(key_operand);
     }
     return index_held_container(hold, key, container_place);
+}
+
+}  // namespace
+
+// a[b]: the container first, then the key; the place of the element or member read is left
+// in value_ptr.
+ValueHandle index_operator(uint8_t* op)
+{
+    clear_value_ptr();
+    ValueHandle container_operand = operation_operand(op, 0);
+    ValueHandle key_operand = operation_operand(op, 1);  // both read with one count test
+    ValueHandle container = evaluate_operand(container_operand);
+    ValuePlace container_place = value_ptr;
+    int key_operand_type = value_type(key_operand);
+    if (key_operand_type != TYPE_NAME && key_operand_type != TYPE_INTEGER)
+        return index_by_computed_key(container, key_operand, container_place);
+    // A variable or constant key runs no code and changes no count, so holding the container
+    // may start after it.
+    ValueHandle key = evaluate_operand(key_operand);
+    if (value_type(container) == TYPE_ARRAY && value_type(key) == TYPE_INTEGER) {
+        // An element inside a dense Array that something holds: the hold would end with the
+        // count as it was (a count of 14 would stick at the permanent 15).
+        const uint8_t* cell = cell_ptr(container);
+        int32_t n = integer_value(key);
+        int refs = cell[0] >> 4;
+        if (n >= 0 && n < INDEX_LIMIT && n < array_count(cell) && refs != 0 && refs != REF_PERMANENT - 1) {
+            free_if_unreferenced(key);
+            return designate_element(container, cell, n);
+        }
+    }
+    return index_with_hold(container, key, container_place);
 }
 
 namespace {
@@ -413,15 +448,18 @@ namespace {
 ValueHandle member_operator(uint8_t* op)
 {
     clear_value_ptr();
-    ValueHandle container = evaluate_operand(operation_operand(op, 0));
-    uint32_t id = operation_operand(op, 1) & VAR_NAME_MASK;
+    ValueHandle object_operand = operation_operand(op, 0);
+    uint32_t id = operation_operand(op, 1) & VAR_NAME_MASK;  // both read with one count test
+    ValueHandle container = evaluate_operand(object_operand);
     if (value_type(container) != TYPE_OBJECT || id == ID_LENGTH)
         return other_member(container, id);
+    const uint8_t* cell = cell_ptr(container);
+    if ((cell[0] >> 4) != 0)  // held: finding or adding a member changes no count, frees nothing
+        return read_pair_in(container, object_pair_array(cell), id, VAR_NAME_MASK);
     OperandGuard container_owner(container);  // a member added to a temporary may raise
-    bool temporary = ref_count(container) == 0;  // finding or adding a member changes no count
-    ValueHandle result = read_pair(container, id, VAR_NAME_MASK);
+    ValueHandle result = read_pair_in(container, object_pair_array(cell), id, VAR_NAME_MASK);
     container_owner.take();
-    return temporary ? release_temporary_container(container, result) : result;
+    return release_temporary_container(container, result);
 }
 
 namespace {
@@ -442,6 +480,23 @@ namespace {
 
 uint32_t* place_word(const ValuePlace& place) { return word_of_place(place); }
 
+namespace {
+
+// Stores value into word and releases what was there (release_value, with the old value's
+// address found once: found again after the count's byte store, it would be decoded twice).
+[[gnu::always_inline]] inline void replace_word(uint32_t* word, ValueHandle value)
+{
+    ValueHandle old = load_u32(word);
+    store_u32(word, value);
+    if (is_immediate_type(value_type(old)))
+        return;
+    const uint8_t* address = value_address(old);
+    if (drop_reference(old))
+        free_value(address[0] & 15, old);
+}
+
+}  // namespace
+
 void store_into_place(const ValuePlace& place, ValueHandle value)
 {
     switch (place.kind) {
@@ -454,16 +509,10 @@ void store_into_place(const ValuePlace& place, ValueHandle value)
             store_i32(place.base, integer_value(value));
         drop_ref_keep(value);
         return;
-    case VALUE_PTR_ELEMENT:
-    case VALUE_PTR_LOCAL:
-    case VALUE_PTR_GLOBAL:
-    case VALUE_PTR_PAIR: {
-        uint32_t* word = word_of_place(place);
-        ValueHandle old = load_u32(word);
-        store_u32(word, value);
-        release_value(old);
-        return;
-    }
+    case VALUE_PTR_ELEMENT: return replace_word(reinterpret_cast<uint32_t*>(place.base + 4 * place.index), value);
+    case VALUE_PTR_LOCAL: return replace_word(&locals.slots[place.index].value, value);
+    case VALUE_PTR_GLOBAL: return replace_word(&globals.slots[place.index].value, value);
+    case VALUE_PTR_PAIR: return replace_word(reinterpret_cast<uint32_t*>(place.base + 8 * place.index + 4), value);
     default: raise_eval_error(ERR_BAD_VALUE_PLACE);
     }
 }

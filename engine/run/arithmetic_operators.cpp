@@ -27,22 +27,24 @@ ValueHandle arith_fold(const uint8_t* operation)
     OperandGuard spare(VALUE_UNDEFINED);
     double x = 0;
     bool integer_pair = false;  // two operands, both Integers: the result is pair_result
+    int32_t first = 0;
     int32_t pair_result = 0;
     for (int32_t i = 0; i < n; i++) {
         OperandGuard next(evaluate_operand(operation_operand(operation, i)));
         ValueHandle value = next.value;
-        bool integer = value_type(value) == TYPE_INTEGER;
-        double y = integer ? integer_value(value) : number_operand(value, &double_seen);
+        int type = value_type(value);
+        int32_t number = type == TYPE_INTEGER ? integer_value(value) : 0;
+        double y = type == TYPE_INTEGER ? number : number_operand(value, &double_seen);
         if (i == 0) {
             x = y;
-            integer_pair = integer && n == 2;
-        } else if (integer_pair && integer) {
-            pair_result = integer_arith<callback>(static_cast<int32_t>(x), integer_value(value));
+            first = number;
+            integer_pair = type == TYPE_INTEGER && n == 2;
+        } else if (integer_pair && type == TYPE_INTEGER) {
+            pair_result = integer_arith<callback>(first, number);
         } else {
             integer_pair = false;
             x = callback(x, y);
         }
-        int type = value_type(value);
         if (i >= settled && (type == TYPE_INTEGER || type == TYPE_DOUBLE) && is_spare_number(value, type, 0))
             spare.value = next.take();  // later operands, names and literals, are never temporaries
     }

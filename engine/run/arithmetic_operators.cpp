@@ -12,10 +12,12 @@
 namespace {
 
 // Every step of the fold computes in doubles; the result's kind is decided once at the end.
+// A pair of Integers takes integer_arith, which gives the same number.
 // A temporary number operand's cell takes the result when the types agree (is_spare_number).
 // Such an operand is kept instead of freed only when every later operand evaluates in place,
 // so that no cell is made or freed while it is kept.
-ValueHandle arith_fold(const uint8_t* operation, ArithCallback callback)
+template <ArithCallback callback>
+ValueHandle arith_fold(const uint8_t* operation)
 {
     bool double_seen = false;
     int32_t n = operation_count(operation);
@@ -24,13 +26,35 @@ ValueHandle arith_fold(const uint8_t* operation, ArithCallback callback)
         settled--;
     OperandGuard spare(VALUE_UNDEFINED);
     double x = 0;
+    bool integer_pair = false;  // two operands, both Integers: the result is pair_result
+    int32_t first = 0;
+    int32_t pair_result = 0;
     for (int32_t i = 0; i < n; i++) {
         OperandGuard next(evaluate_operand(operation_operand(operation, i)));
         ValueHandle value = next.value;
-        double y = value_type(value) == TYPE_INTEGER ? integer_value(value) : number_operand(value, &double_seen);
-        x = i == 0 ? y : callback(x, y);
-        if (i >= settled && (is_spare_number(value, TYPE_INTEGER, 0) || is_spare_number(value, TYPE_DOUBLE, 0)))
+        int type = value_type(value);
+        int32_t number = type == TYPE_INTEGER ? integer_value(value) : 0;
+        double y = type == TYPE_INTEGER ? number : number_operand(value, &double_seen);
+        if (i == 0) {
+            x = y;
+            first = number;
+            integer_pair = type == TYPE_INTEGER && n == 2;
+        } else if (integer_pair && type == TYPE_INTEGER) {
+            pair_result = integer_arith<callback>(first, number);
+        } else {
+            integer_pair = false;
+            x = callback(x, y);
+        }
+        if (i >= settled && (type == TYPE_INTEGER || type == TYPE_DOUBLE) && is_spare_number(value, type, 0))
             spare.value = next.take();  // later operands, names and literals, are never temporaries
+    }
+    if (integer_pair) {
+        if (spare.value != VALUE_UNDEFINED) {  // a spare Integer, as both operands are
+            set_integer_value(spare.value, pair_result);
+            return spare.take();
+        }
+        spare.replace(VALUE_UNDEFINED);
+        return make_integer(pair_result);
     }
     if (write_number_result(x, double_seen, spare.value))
         return spare.take();
@@ -97,7 +121,7 @@ ValueHandle add_operator(uint8_t* operation)
     for (; i < n && value_type(result.value) != TYPE_STRING; i++) {
         OperandGuard next(evaluate_operand(operation_operand(operation, i)));
         // Two Integers: the sum add_values makes, written into a temporary operand's cell
-        // where there is one (the value so far when only this run holds it).
+        // where there is one (the value so far when only this run holds it), else new.
         if (value_type(result.value) == TYPE_INTEGER && value_type(next.value) == TYPE_INTEGER) {
             int32_t sum = wrapping_add(integer_value(result.value), integer_value(next.value));
             if (is_spare_number(result.value, TYPE_INTEGER, 1)) {
@@ -109,6 +133,8 @@ ValueHandle add_operator(uint8_t* operation)
                 result.replace(next.take());
                 continue;
             }
+            result.replace(make_integer(sum));
+            continue;
         }
         result.replace(add_values(result.value, next.value));
     }
@@ -125,11 +151,11 @@ ValueHandle add_operator(uint8_t* operation)
     return result.take();
 }
 
-ValueHandle subtract_operator(uint8_t* operation) { return arith_fold(operation, subtract_numbers); }
-ValueHandle multiply_operator(uint8_t* operation) { return arith_fold(operation, multiply_numbers); }
-ValueHandle divide_operator(uint8_t* operation) { return arith_fold(operation, divide_numbers); }
-ValueHandle modulo_operator(uint8_t* operation) { return arith_fold(operation, modulo_numbers); }
-ValueHandle power_operator(uint8_t* operation) { return arith_fold(operation, power_numbers); }
+ValueHandle subtract_operator(uint8_t* operation) { return arith_fold<subtract_numbers>(operation); }
+ValueHandle multiply_operator(uint8_t* operation) { return arith_fold<multiply_numbers>(operation); }
+ValueHandle divide_operator(uint8_t* operation) { return arith_fold<divide_numbers>(operation); }
+ValueHandle modulo_operator(uint8_t* operation) { return arith_fold<modulo_numbers>(operation); }
+ValueHandle power_operator(uint8_t* operation) { return arith_fold<power_numbers>(operation); }
 
 ValueHandle bit_and_operator(uint8_t* operation) { return integer_fold(operation, and_bits); }
 ValueHandle bit_or_operator(uint8_t* operation) { return integer_fold(operation, or_bits); }

@@ -1,6 +1,7 @@
 // The arithmetic, concatenation and bit operators: the value-level cores (also used by the
 // compound assignments) and the opcode handlers that evaluate operands and fold them.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "engine/run/operand_guard.h"
@@ -34,13 +35,61 @@ ValueHandle join_string_texts(ValueHandle string, const ValueHandle* values, int
 // for any other type.
 double number_operand(ValueHandle value, bool* double_seen);
 
-// The arithmetic callbacks, computed in double precision.
+// The arithmetic callbacks, computed in double precision; inline, so that a fold made for
+// one of them computes it in place.
 using ArithCallback = double (*)(double a, double b);
-double subtract_numbers(double a, double b);
-double multiply_numbers(double a, double b);
-double divide_numbers(double a, double b);  // raises 2330 when b is zero
-double modulo_numbers(double a, double b);  // floored, the sign follows the divisor; 2330 when b is zero
+inline double subtract_numbers(double a, double b) { return a - b; }
+inline double multiply_numbers(double a, double b) { return a * b; }
+// Raises 2330 when b is zero.
+inline double divide_numbers(double a, double b)
+{
+    if (b == 0)
+        raise_eval_error(ERR_DIVISION_BY_ZERO);
+    return a / b;
+}
+// Floored, the sign follows the divisor. A zero divisor is refused as for `/`: the floored
+// formula would give NaN.
+inline double modulo_numbers(double a, double b)
+{
+    if (b == 0)
+        raise_eval_error(ERR_DIVISION_BY_ZERO);
+    return a - std::floor(a / b) * b;
+}
 double power_numbers(double a, double b);
+
+// double_to_int32 of an exact integer: itself within 32 bits, else INT32_MIN.
+inline int32_t int64_to_int32(int64_t x)
+{
+    return x >= INT32_MIN && x <= INT32_MAX ? static_cast<int32_t>(x) : INT32_MIN;
+}
+// double_to_int32(callback(a, b)) for two Integers, which make_number_result gives them.
+// `-` and `%` are exact in doubles (every value on the way is below 2^33: floor(a / b) is
+// the floor of the exact quotient, as a rounded quotient of numbers below 2^53 cannot reach
+// the next integer), so 64-bit integers give the same number. The double product rounds
+// only above 2^53, where both forms are far outside 32 bits.
+template <ArithCallback callback>
+int32_t integer_arith(int32_t a, int32_t b)
+{
+    return double_to_int32(callback(a, b));
+}
+template <>
+inline int32_t integer_arith<subtract_numbers>(int32_t a, int32_t b)
+{
+    return int64_to_int32(static_cast<int64_t>(a) - b);
+}
+template <>
+inline int32_t integer_arith<multiply_numbers>(int32_t a, int32_t b)
+{
+    return int64_to_int32(static_cast<int64_t>(a) * b);
+}
+template <>
+inline int32_t integer_arith<modulo_numbers>(int32_t a, int32_t b)
+{
+    if (b == 0)
+        raise_eval_error(ERR_DIVISION_BY_ZERO);
+    int64_t r = static_cast<int64_t>(a) % b;
+    return static_cast<int32_t>(r != 0 && (r < 0) != (b < 0) ? r + b : r);
+}
 
 // A new Float of x when a double took part, else a new Integer of x truncated toward zero.
 ValueHandle make_number_result(double x, bool double_seen);

@@ -16,8 +16,6 @@
 
 namespace {
 
-[[noreturn]] void raise_division_by_zero() { raise_eval_error(ERR_DIVISION_BY_ZERO); }
-
 // The text of a `+` operand: a name's text, "%d", the Float text or the String itself.
 // Returns false for a type that `+` does not take. Number texts are written into scratch.
 bool find_operand_text(ValueHandle value, char* scratch, const char** text, int32_t* length)
@@ -192,21 +190,6 @@ double number_operand(ValueHandle value, bool* double_seen)
     }
 }
 
-double subtract_numbers(double a, double b) { return a - b; }
-double multiply_numbers(double a, double b) { return a * b; }
-double divide_numbers(double a, double b)
-{
-    if (b == 0)
-        raise_division_by_zero();
-    return a / b;
-}
-// A zero divisor is refused as for `/`: the floored formula would give NaN.
-double modulo_numbers(double a, double b)
-{
-    if (b == 0)
-        raise_division_by_zero();
-    return a - std::floor(a / b) * b;
-}
 double power_numbers(double a, double b) { return std::pow(a, b); }
 
 ValueHandle make_number_result(double x, bool double_seen)

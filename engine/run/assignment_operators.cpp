@@ -13,8 +13,8 @@ namespace {
 
 // Evaluates an assignment target with create_on_assign raised; the place is kept before
 // anything else is evaluated; a const place raises const_error. The target's value is
-// disposed of unless the place holds it.
-ValuePlace evaluate_target(ValueHandle target, bool create, ErrorId const_error, ValueHandle* current)
+// disposed of unless the place holds it. Inline: the place is then read out where it is used.
+[[gnu::always_inline]] inline ValuePlace evaluate_target(ValueHandle target, bool create, ErrorId const_error, ValueHandle* current)
 {
     clear_value_ptr();
     ValueHandle value;
@@ -41,7 +41,8 @@ void dispose_read_value(const ValuePlace& place, ValueHandle current, ValueHandl
         free_if_unreferenced(current);
 }
 
-ValueHandle arith_assign_op(uint8_t* op, ArithCallback callback)
+template <ArithCallback callback>
+ValueHandle arith_assign_op(uint8_t* op)
 {
     bool double_seen = false;
     OperandGuard right(evaluate_operand(operation_operand(op, 1)));
@@ -80,7 +81,8 @@ ValueHandle integer_assign_op(uint8_t* op, IntegerCallback callback)
 }
 
 // ++ and --: the place must hold an Integer (wrapping) or a Float, else other_error.
-ValueHandle update_op(uint8_t* op, int delta, bool postfix, ErrorId const_error, ErrorId other_error)
+// Inline into each of the four, where delta and postfix are known.
+[[gnu::always_inline]] inline ValueHandle update_op(uint8_t* op, int delta, bool postfix, ErrorId const_error, ErrorId other_error)
 {
     ValueHandle current;
     ValuePlace place = evaluate_target(operation_operand(op, 0), false, const_error, &current);
@@ -89,14 +91,19 @@ ValueHandle update_op(uint8_t* op, int delta, bool postfix, ErrorId const_error,
         free_if_unreferenced(current);
         raise_eval_row(other_error);
     }
-    ValueHandle next = type == TYPE_INTEGER ? make_integer(wrapping_add(integer_value(current), delta))
-                                            : make_double(double_value(current) + delta);
-    add_ref(next);
+    // The new number is made with the reference the place will own.
+    ValueHandle next;
+    uint8_t* cell = alloc_cell(type, &next, 1);
+    if (type == TYPE_INTEGER)
+        set_integer_value(cell, wrapping_add(integer_value(current), delta));
+    else
+        set_double_value(cell, double_value(current) + delta);
     uint32_t* word = place_word(place);
     if (postfix && word) {
-        // The old value gives up the place's reference without being freed: the result.
+        // The old value gives up the place's reference without being freed: the result
+        // (drop_reference changes the count as drop_ref_keep does, inline).
         store_u32(word, next);
-        drop_ref_keep(current);
+        drop_reference(current);
         return current;
     }
     store_into_place(place, next);
@@ -170,10 +177,10 @@ ValueHandle add_assign_operator(uint8_t* op)
     return sum;
 }
 
-ValueHandle subtract_assign_operator(uint8_t* op) { return arith_assign_op(op, subtract_numbers); }
-ValueHandle multiply_assign_operator(uint8_t* op) { return arith_assign_op(op, multiply_numbers); }
-ValueHandle divide_assign_operator(uint8_t* op) { return arith_assign_op(op, divide_numbers); }
-ValueHandle modulo_assign_operator(uint8_t* op) { return arith_assign_op(op, modulo_numbers); }
+ValueHandle subtract_assign_operator(uint8_t* op) { return arith_assign_op<subtract_numbers>(op); }
+ValueHandle multiply_assign_operator(uint8_t* op) { return arith_assign_op<multiply_numbers>(op); }
+ValueHandle divide_assign_operator(uint8_t* op) { return arith_assign_op<divide_numbers>(op); }
+ValueHandle modulo_assign_operator(uint8_t* op) { return arith_assign_op<modulo_numbers>(op); }
 ValueHandle and_assign_operator(uint8_t* op) { return integer_assign_op(op, and_bits); }
 ValueHandle or_assign_operator(uint8_t* op) { return integer_assign_op(op, or_bits); }
 ValueHandle xor_assign_operator(uint8_t* op) { return integer_assign_op(op, xor_bits); }

@@ -8,15 +8,29 @@
 
 namespace {
 
-// The left value is held while the right operand runs, which may reassign its variable.
-ValueHandle compare_operands(const uint8_t* operation, Comparison test)
+template <Comparison test>
+ValueHandle compare_pair(ValueHandle left, ValueHandle right)
 {
-    ValueHold left(evaluate_operand(operation_operand(operation, 0)));
-    OperandGuard right(evaluate_operand(operation_operand(operation, 1)));
     // Two Integers: compare_values's test, without its look at the other type pairs.
-    if (value_type(left.value) == TYPE_INTEGER && value_type(right.value) == TYPE_INTEGER)
-        return test_numbers(test, integer_value(left.value), integer_value(right.value)) ? VALUE_TRUE : VALUE_FALSE;
-    return compare_values(left.value, right.value, test);
+    if (value_type(left) == TYPE_INTEGER && value_type(right) == TYPE_INTEGER)
+        return test_numbers(test, integer_value(left), integer_value(right)) ? VALUE_TRUE : VALUE_FALSE;
+    return compare_values(left, right, test);
+}
+
+// The left value is held while the right operand runs, which may reassign its variable; a
+// right operand that evaluates in place runs no code, so the left value needs no hold then.
+template <Comparison test>
+ValueHandle compare_operands(const uint8_t* operation)
+{
+    ValueHandle right_operand = operation_operand(operation, 1);
+    if (evaluates_in_place(right_operand)) {
+        OperandGuard left(evaluate_operand(operation_operand(operation, 0)));
+        OperandGuard right(evaluate_operand(right_operand));
+        return compare_pair<test>(left.value, right.value);
+    }
+    ValueHold left(evaluate_operand(operation_operand(operation, 0)));
+    OperandGuard right(evaluate_operand(right_operand));
+    return compare_pair<test>(left.value, right.value);
 }
 
 ValueHandle strict_compare_operands(const uint8_t* operation)
@@ -36,16 +50,16 @@ ValueHandle not_operator(uint8_t* operation)
     return is_truthy(operand.value) ? VALUE_FALSE : VALUE_TRUE;
 }
 
-ValueHandle equal_operator(uint8_t* operation) { return compare_operands(operation, COMPARE_EQUAL); }
-ValueHandle not_equal_operator(uint8_t* operation) { return invert(compare_operands(operation, COMPARE_EQUAL)); }
+ValueHandle equal_operator(uint8_t* operation) { return compare_operands<COMPARE_EQUAL>(operation); }
+ValueHandle not_equal_operator(uint8_t* operation) { return invert(compare_operands<COMPARE_EQUAL>(operation)); }
 ValueHandle strict_equal_operator(uint8_t* operation) { return strict_compare_operands(operation); }
 ValueHandle strict_not_equal_operator(uint8_t* operation) { return invert(strict_compare_operands(operation)); }
-ValueHandle less_operator(uint8_t* operation) { return compare_operands(operation, COMPARE_LESS); }
-ValueHandle less_equal_operator(uint8_t* operation) { return compare_operands(operation, COMPARE_LESS_EQUAL); }
-ValueHandle greater_operator(uint8_t* operation) { return compare_operands(operation, COMPARE_GREATER); }
+ValueHandle less_operator(uint8_t* operation) { return compare_operands<COMPARE_LESS>(operation); }
+ValueHandle less_equal_operator(uint8_t* operation) { return compare_operands<COMPARE_LESS_EQUAL>(operation); }
+ValueHandle greater_operator(uint8_t* operation) { return compare_operands<COMPARE_GREATER>(operation); }
 ValueHandle greater_equal_operator(uint8_t* operation)
 {
-    return compare_operands(operation, COMPARE_GREATER_EQUAL);
+    return compare_operands<COMPARE_GREATER_EQUAL>(operation);
 }
 
 ValueHandle typeof_operator(uint8_t* operation)

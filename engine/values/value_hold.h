@@ -22,7 +22,7 @@ struct ValueHold {
     {
         ValueHandle v = value;
         value = VALUE_UNDEFINED;
-        drop_ref_keep(v);
+        drop_reference(v);  // the count change of drop_ref_keep: never frees
         return v;
     }
 };

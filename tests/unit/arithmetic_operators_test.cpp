@@ -234,4 +234,33 @@ TEST_F(ArithmeticOperators, NumberOperandMarksDoubles)
     }
 }
 
+// The Integer a pair of Integers gives must be the one the double fold converts to, for
+// every pair of a table of edge values: 32-bit limits, products past 2^53, negative
+// divisors and dividends, and the quotient that leaves 32 bits (-2147483648 / -1).
+template <ArithCallback callback>
+void expect_integer_arith_matches_doubles(const char* name)
+{
+    const int32_t values[] = {0, 1, -1, 2, -2, 3, -3, 7, -7, 1000003, -1000003, 46340, 46341, -46341,
+                              65536, -65536, 94906267, 2147483647, -2147483647, INT32_MIN};
+    for (int32_t a : values) {
+        for (int32_t b : values) {
+            if (b == 0 && (callback == divide_numbers || callback == modulo_numbers))
+                continue;
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(a) + " " + std::to_string(b));
+            EXPECT_EQ(integer_arith<callback>(a, b), double_to_int32(callback(a, b)));
+        }
+    }
+}
+
+TEST_F(ArithmeticOperators, IntegerPairMatchesDoubleFold)
+{
+    expect_integer_arith_matches_doubles<subtract_numbers>("-");
+    expect_integer_arith_matches_doubles<multiply_numbers>("*");
+    expect_integer_arith_matches_doubles<divide_numbers>("/");
+    expect_integer_arith_matches_doubles<modulo_numbers>("%");
+    expect_integer_arith_matches_doubles<power_numbers>("**");
+    ScriptJump jump = expect_jump([] { integer_arith<modulo_numbers>(5, 0); });
+    EXPECT_EQ(error_code(jump), "2330");
+}
+
 }  // namespace

@@ -83,19 +83,6 @@ void map_free_slots(int32_t b)
     return -1;
 }
 
-// The highest slot of block b below limit (0-255) whose byte 0 reads FREE_CELL_BYTE, -1 when
-// none: a downward scan of the bytes, which past its first SHORT_SCAN slots reads the block's
-// bitmap instead.
-[[gnu::always_inline]] inline int highest_free_slot_below(int32_t b, int limit)
-{
-    const uint8_t* base = cell_blocks.blocks[b];
-    int stop = limit > SHORT_SCAN ? limit - SHORT_SCAN : 0;
-    for (int s = limit - 1; s >= stop; s--)
-        if (base[16 * s] == FREE_CELL_BYTE)
-            return s;
-    return stop == 0 ? -1 : highest_mapped_free_slot_below(b, stop);
-}
-
 // The highest block below limit with freed[b] > 0, -1 when none; stale bits are dropped.
 int32_t highest_freed_block_below(int32_t limit)
 {
@@ -193,35 +180,55 @@ namespace {
     return cell;
 }
 
-// alloc_cell in every case. The counts may run ahead of the bytes (a cell counted twice, a
-// byte no longer free): when the scan below highest_freed finds no free byte, the block's
-// count is dropped.
-[[gnu::noinline]] uint8_t* alloc_cell_any(int type, ValueHandle* handle, int count)
+// The reuse of the hint block's highest freed slot, which takes it from the counts (free_count,
+// freed) and moves highest_freed to below, the next lower slot that reads free.
+[[gnu::always_inline]] inline uint8_t* reuse_hint_slot(int below, int type, ValueHandle* handle, int count)
+{
+    int32_t block = cell_blocks.hint;
+    int slot = cell_blocks.highest_freed[block];
+    cell_blocks.freed[block]--;
+    cell_blocks.free_count--;
+    uint8_t* cell = hand_out_cell(block, slot, type, handle, count);
+    cell_blocks.highest_freed[block] = static_cast<uint8_t>(below);
+    return cell;
+}
+
+// The reuse of the hint block's highest freed slot when no slot below it reads free: the
+// counts may run ahead of the bytes (a cell counted twice, a byte no longer free), so the
+// block's count is dropped and the next cell comes from the highest lower block with a count.
+[[gnu::noinline]] uint8_t* reuse_last_hint_slot(int type, ValueHandle* handle, int count)
+{
+    int32_t block = cell_blocks.hint;
+    int slot = cell_blocks.highest_freed[block];
+    int32_t left = cell_blocks.freed[block] - 1;
+    cell_blocks.freed[block] = left > 0 ? 0 : left;
+    int32_t free_count = --cell_blocks.free_count;
+    int32_t lower = free_count > 0 ? highest_freed_block_below(block) : -1;
+    if (lower >= 0) {
+        cell_blocks.hint = lower;
+    } else {
+        cell_blocks.free_count = 0;
+        cell_blocks.hint = -1;
+    }
+    return hand_out_cell(block, slot, type, handle, count);
+}
+
+// The reuse of the hint block's highest freed slot when the short scan found no free byte
+// from stop up: the block's bitmap below stop.
+[[gnu::noinline]] uint8_t* reuse_hint_slot_from_bitmap(int stop, int type, ValueHandle* handle, int count)
+{
+    int below = highest_mapped_free_slot_below(cell_blocks.hint, stop);
+    if (below < 0)
+        return reuse_last_hint_slot(type, handle, count);
+    return reuse_hint_slot(below, type, handle, count);
+}
+
+// A new slot: the next of the current block, else slot 0 of a new block.
+[[gnu::noinline]] uint8_t* alloc_new_cell(int type, ValueHandle* handle, int count)
 {
     int32_t block;
     int slot;
-    if (reclaim_mode == 1 && cell_blocks.free_count > 0) {
-        block = cell_blocks.hint;
-        slot = cell_blocks.highest_freed[block];  // its bit, if any, is dropped when next met
-        int32_t left = cell_blocks.freed[block] - 1;
-        int32_t free_count = cell_blocks.free_count - 1;
-        int below = left > 0 ? highest_free_slot_below(block, slot) : -1;
-        if (below >= 0) {
-            cell_blocks.highest_freed[block] = static_cast<uint8_t>(below);
-        } else {
-            if (left > 0)
-                left = 0;
-            int32_t lower = free_count > 0 ? highest_freed_block_below(block) : -1;
-            if (lower >= 0) {
-                cell_blocks.hint = lower;
-            } else {
-                free_count = 0;
-                cell_blocks.hint = -1;
-            }
-        }
-        cell_blocks.freed[block] = left;
-        cell_blocks.free_count = free_count;
-    } else if (cell_blocks.current < cell_blocks.first_new) {
+    if (cell_blocks.current < cell_blocks.first_new) {
         block = cell_blocks.first_new;
         make_cell_block(block);
         slot = 0;
@@ -238,30 +245,29 @@ namespace {
 
 }  // namespace
 
+// In the run phase the next cell is the highest freed slot of the hint block, and the block's
+// next freed slot the highest below it whose byte reads free: a downward scan of the bytes,
+// which past its first SHORT_SCAN slots reads the block's bitmap. Every path here ends in a
+// tail call or in no call, so that the common ones save no registers.
 uint8_t* alloc_cell_general(int type, ValueHandle* handle, int count)
 {
-    // The two common cases without calls, so that they save no registers: a free byte within
-    // the short scan below the hint block's highest freed slot, as the scan finds it, and the
-    // next new slot of the current block.
-    if (reclaim_mode == 1 && cell_blocks.free_count > 0) {
-        int32_t block = cell_blocks.hint;
-        int slot = cell_blocks.highest_freed[block];
-        int32_t left = cell_blocks.freed[block] - 1;
-        if (left > 0) {
-            const uint8_t* base = cell_blocks.blocks[block];
-            int stop = slot > SHORT_SCAN ? slot - SHORT_SCAN : 0;
-            for (int s = slot - 1; s >= stop; s--)
-                if (base[16 * s] == FREE_CELL_BYTE) {
-                    cell_blocks.highest_freed[block] = static_cast<uint8_t>(s);
-                    cell_blocks.freed[block] = left;
-                    cell_blocks.free_count--;
-                    return hand_out_cell(block, slot, type, handle, count);
-                }
-        }
-    } else if (cell_blocks.current >= cell_blocks.first_new && cell_blocks.next_slot < 256) {
-        return hand_out_cell(cell_blocks.current, cell_blocks.next_slot++, type, handle, count);
+    if (reclaim_mode != 1 || cell_blocks.free_count <= 0) {
+        if (cell_blocks.current >= cell_blocks.first_new && cell_blocks.next_slot < 256)
+            return hand_out_cell(cell_blocks.current, cell_blocks.next_slot++, type, handle, count);
+        return alloc_new_cell(type, handle, count);
     }
-    return alloc_cell_any(type, handle, count);
+    int32_t block = cell_blocks.hint;
+    int slot = cell_blocks.highest_freed[block];
+    if (cell_blocks.freed[block] <= 1)
+        return reuse_last_hint_slot(type, handle, count);
+    const uint8_t* base = cell_blocks.blocks[block];
+    int stop = slot > SHORT_SCAN ? slot - SHORT_SCAN : 0;
+    for (int s = slot - 1; s >= stop; s--)
+        if (base[16 * s] == FREE_CELL_BYTE)
+            return reuse_hint_slot(s, type, handle, count);
+    if (stop == 0)
+        return reuse_last_hint_slot(type, handle, count);
+    return reuse_hint_slot_from_bitmap(stop, type, handle, count);
 }
 
 int add_ref_get_count(ValueHandle handle)

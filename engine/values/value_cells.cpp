@@ -65,19 +65,13 @@ void map_free_slots(int32_t b)
     cell_blocks.slots_mapped[b] = 1;
 }
 
-// The highest slot of block b below limit (0-255) whose byte 0 reads FREE_CELL_BYTE, -1 when
-// none: a downward scan of the bytes. Past its first SHORT_SCAN slots the scan reads the
-// block's bitmap instead, mapping the block first; every free slot of a mapped block has its
-// bit, and bits of cells that no longer read free are dropped on the way.
-int highest_free_slot_below(int32_t b, int limit)
+// The highest slot of block b below stop whose bit is set and whose byte 0 reads
+// FREE_CELL_BYTE, -1 when none, mapping the block first; every free slot of a mapped block
+// below its highest freed slot has its bit, and bits of cells that no longer read free are
+// dropped on the way.
+[[gnu::noinline]] int highest_mapped_free_slot_below(int32_t b, int stop)
 {
     const uint8_t* base = cell_blocks.blocks[b];
-    int stop = limit > SHORT_SCAN ? limit - SHORT_SCAN : 0;
-    for (int s = limit - 1; s >= stop; s--)
-        if (base[16 * s] == FREE_CELL_BYTE)
-            return s;
-    if (stop == 0)
-        return -1;
     if (!cell_blocks.slots_mapped[b])
         map_free_slots(b);
     uint64_t* bits = slot_bits(b);
@@ -174,38 +168,67 @@ void make_cell_block(int32_t b)
 CellBlockTable cell_blocks = {initial_blocks, initial_freed, initial_highest, CELL_TABLE_STEP, -1, 0, 0, 0, -1, false,
                               initial_free_slots, initial_mapped, initial_freed_blocks};
 
-// In the run phase the next cell is the highest free slot of the highest block with freed
-// cells counted (freed, highest_freed, hint), else the next new slot. The counts may run
-// ahead of the bytes (a cell counted twice, a byte no longer free): when the scan below
-// highest_freed finds no free byte, the block's count is dropped.
-uint8_t* alloc_cell(int type, ValueHandle* handle, int count)
+namespace {
+
+// The cell at block, slot handed out: zeroed, byte 0 = (count << 4) | type.
+[[gnu::always_inline]] inline uint8_t* hand_out_cell(int32_t block, int slot, int type, ValueHandle* handle, int count)
+{
+    uint8_t* cell = cell_blocks.blocks[block] + 16 * slot;
+    std::memset(cell, 0, 16);
+    cell[0] = static_cast<uint8_t>(count << 4 | type);
+    *handle = make_handle(type, static_cast<uint32_t>(block) << 8 | static_cast<uint32_t>(slot));
+    return cell;
+}
+
+// The reuse of the hint block's highest freed slot, which takes it from the counts (free_count,
+// freed) and moves highest_freed to below, the next lower slot that reads free.
+[[gnu::always_inline]] inline uint8_t* reuse_hint_slot(int below, int type, ValueHandle* handle, int count)
+{
+    int32_t block = cell_blocks.hint;
+    int slot = cell_blocks.highest_freed[block];
+    cell_blocks.freed[block]--;
+    cell_blocks.free_count--;
+    uint8_t* cell = hand_out_cell(block, slot, type, handle, count);
+    cell_blocks.highest_freed[block] = static_cast<uint8_t>(below);
+    return cell;
+}
+
+// The reuse of the hint block's highest freed slot when no slot below it reads free: the
+// counts may run ahead of the bytes (a cell counted twice, a byte no longer free), so the
+// block's count is dropped and the next cell comes from the highest lower block with a count.
+[[gnu::noinline]] uint8_t* reuse_last_hint_slot(int type, ValueHandle* handle, int count)
+{
+    int32_t block = cell_blocks.hint;
+    int slot = cell_blocks.highest_freed[block];
+    int32_t left = cell_blocks.freed[block] - 1;
+    cell_blocks.freed[block] = left > 0 ? 0 : left;
+    int32_t free_count = --cell_blocks.free_count;
+    int32_t lower = free_count > 0 ? highest_freed_block_below(block) : -1;
+    if (lower >= 0) {
+        cell_blocks.hint = lower;
+    } else {
+        cell_blocks.free_count = 0;
+        cell_blocks.hint = -1;
+    }
+    return hand_out_cell(block, slot, type, handle, count);
+}
+
+// The reuse of the hint block's highest freed slot when the short scan found no free byte
+// from stop up: the block's bitmap below stop.
+[[gnu::noinline]] uint8_t* reuse_hint_slot_from_bitmap(int stop, int type, ValueHandle* handle, int count)
+{
+    int below = highest_mapped_free_slot_below(cell_blocks.hint, stop);
+    if (below < 0)
+        return reuse_last_hint_slot(type, handle, count);
+    return reuse_hint_slot(below, type, handle, count);
+}
+
+// A new slot: the next of the current block, else slot 0 of a new block.
+[[gnu::noinline]] uint8_t* alloc_new_cell(int type, ValueHandle* handle, int count)
 {
     int32_t block;
     int slot;
-    if (reclaim_mode == 1 && cell_blocks.free_count > 0) {
-        block = cell_blocks.hint;
-        slot = cell_blocks.highest_freed[block];  // its bit, if any, is dropped when next met
-        cell_blocks.free_count--;
-        cell_blocks.freed[block]--;
-        bool found = false;
-        if (cell_blocks.freed[block] > 0) {
-            int below = highest_free_slot_below(block, slot);
-            found = below >= 0;
-            if (found)
-                cell_blocks.highest_freed[block] = static_cast<uint8_t>(below);
-            else
-                cell_blocks.freed[block] = 0;
-        }
-        if (!found) {
-            int32_t lower = cell_blocks.free_count > 0 ? highest_freed_block_below(block) : -1;
-            if (lower >= 0) {
-                cell_blocks.hint = lower;
-            } else {
-                cell_blocks.free_count = 0;
-                cell_blocks.hint = -1;
-            }
-        }
-    } else if (cell_blocks.current < cell_blocks.first_new) {
+    if (cell_blocks.current < cell_blocks.first_new) {
         block = cell_blocks.first_new;
         make_cell_block(block);
         slot = 0;
@@ -217,35 +240,35 @@ uint8_t* alloc_cell(int type, ValueHandle* handle, int count)
         make_cell_block(block);
         slot = 0;
     }
-    uint8_t* cell = cell_blocks.blocks[block] + 16 * slot;
-    std::memset(cell, 0, 16);
-    cell[0] = static_cast<uint8_t>(count << 4 | type);
-    *handle = make_handle(type, static_cast<uint32_t>(block) << 8 | static_cast<uint32_t>(slot));
-    return cell;
+    return hand_out_cell(block, slot, type, handle, count);
 }
 
-void free_cell(ValueHandle handle)
+}  // namespace
+
+// In the run phase the next cell is the highest freed slot of the hint block, and the block's
+// next freed slot the highest below it whose byte reads free: a downward scan of the bytes,
+// which past its first SHORT_SCAN slots reads the block's bitmap. Every path here ends in a
+// tail call or in no call, so that the common ones save no registers.
+uint8_t* alloc_cell_general(int type, ValueHandle* handle, int count)
 {
-    int32_t block = (handle >> 8) & 0xFFF;
-    int slot = handle & 0xFF;
-    uint8_t* cell = cell_blocks.blocks[block] + 16 * slot;
-    if (cell[0] == FREE_CELL_BYTE)
-        return;  // already free: counting it twice would hand it out twice
-    cell[0] = FREE_CELL_BYTE;
-    if (cell_blocks.slots_mapped[block])
-        set_bit(cell_blocks.free_slots, handle & 0xFFFFF);
-    if (cell_blocks.freed[block] == 0) {
-        cell_blocks.highest_freed[block] = static_cast<uint8_t>(slot);
-        set_bit(cell_blocks.freed_blocks, static_cast<uint32_t>(block));  // the count becomes 1
-    } else if (cell_blocks.highest_freed[block] < slot) {
-        cell_blocks.highest_freed[block] = static_cast<uint8_t>(slot);
+    if (reclaim_mode != 1 || cell_blocks.free_count <= 0) {
+        if (cell_blocks.current >= cell_blocks.first_new && cell_blocks.next_slot < 256)
+            return hand_out_cell(cell_blocks.current, cell_blocks.next_slot++, type, handle, count);
+        return alloc_new_cell(type, handle, count);
     }
-    cell_blocks.freed[block]++;
-    if (cell_blocks.free_count == 0 || cell_blocks.hint < block)
-        cell_blocks.hint = block;
-    cell_blocks.free_count++;
+    int32_t block = cell_blocks.hint;
+    int slot = cell_blocks.highest_freed[block];
+    if (cell_blocks.freed[block] <= 1)
+        return reuse_last_hint_slot(type, handle, count);
+    const uint8_t* base = cell_blocks.blocks[block];
+    int stop = slot > SHORT_SCAN ? slot - SHORT_SCAN : 0;
+    for (int s = slot - 1; s >= stop; s--)
+        if (base[16 * s] == FREE_CELL_BYTE)
+            return reuse_hint_slot(s, type, handle, count);
+    if (stop == 0)
+        return reuse_last_hint_slot(type, handle, count);
+    return reuse_hint_slot_from_bitmap(stop, type, handle, count);
 }
-
 
 int add_ref_get_count(ValueHandle handle)
 {
@@ -437,7 +460,11 @@ void free_containers(ValueHandle root)
 
 }  // namespace
 
-void free_value(int type, ValueHandle handle)
+namespace {
+
+// free_value for every type but Integer and Double, kept apart so that their path saves no
+// registers.
+[[gnu::noinline]] void free_value_parts(int type, ValueHandle handle)
 {
     switch (type) {
     case TYPE_REGEXP:
@@ -475,6 +502,16 @@ void free_value(int type, ValueHandle handle)
         return;  // immediates and DB_Connection records
     }
     free_cell(handle);
+}
+
+}  // namespace
+
+void free_value(int type, ValueHandle handle)
+{
+    if (type == TYPE_INTEGER || type == TYPE_DOUBLE)  // the most common frees: a cell alone
+        free_cell(handle);
+    else
+        free_value_parts(type, handle);
 }
 
 ValueHandle make_operation(int opcode, int32_t n, const ValueHandle* operands, uint32_t position)
@@ -536,17 +573,42 @@ ValueHandle get_self_16(const uint8_t* address)
     raise_eval_error(ERR_BAD_SELF_16);
 }
 
+namespace {
+
+// The makers of numbers past the inline reuse, apart so that that path keeps no frame.
+[[gnu::noinline]] ValueHandle make_integer_general(int32_t value)
+{
+    ValueHandle handle;
+    set_integer_value(alloc_cell_general(TYPE_INTEGER, &handle, 0), value);
+    return handle;
+}
+
+[[gnu::noinline]] ValueHandle make_double_general(double value)
+{
+    ValueHandle handle;
+    set_double_value(alloc_cell_general(TYPE_DOUBLE, &handle, 0), value);
+    return handle;
+}
+
+}  // namespace
+
 ValueHandle make_integer(int32_t value)
 {
     ValueHandle handle;
-    set_integer_value(alloc_cell(TYPE_INTEGER, &handle, 0), value);
+    uint8_t* cell = reuse_only_counted_cell(TYPE_INTEGER, &handle, 0);
+    if (!cell)
+        return make_integer_general(value);
+    set_integer_value(cell, value);
     return handle;
 }
 
 ValueHandle make_double(double value)
 {
     ValueHandle handle;
-    set_double_value(alloc_cell(TYPE_DOUBLE, &handle, 0), value);
+    uint8_t* cell = reuse_only_counted_cell(TYPE_DOUBLE, &handle, 0);
+    if (!cell)
+        return make_double_general(value);
+    set_double_value(cell, value);
     return handle;
 }
 

@@ -2,6 +2,7 @@
 // subsystem uses to keep and drop values.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "engine/values/raw_memory.h"
 #include "engine/values/storage_areas.h"
@@ -60,11 +61,12 @@ struct CellBlockTable {
     int32_t hint;            // the highest block holding freed cells, -1 when none
     bool owned;
     // Bitmaps that spare long scans; a set bit may outlive what it stands for. In a block
-    // whose slots_mapped byte is 1, bit (block << 8 | slot) is set for every cell whose byte 0
-    // reads FREE_CELL_BYTE, block b having CELL_SLOT_WORDS words.
+    // whose slots_mapped byte is 1, bit (block << 8 | slot) is set for every cell below
+    // highest_freed[block] whose byte 0 reads FREE_CELL_BYTE, block b having CELL_SLOT_WORDS
+    // words.
     uint64_t* free_slots;
     uint8_t* slots_mapped;
-    uint64_t* freed_blocks;  // bit b set whenever freed[b] > 0
+    uint64_t* freed_blocks;  // bit b set whenever b < hint and freed[b] > 0
 };
 constexpr int CELL_SLOT_WORDS = 4;
 extern CellBlockTable cell_blocks;
@@ -77,9 +79,77 @@ inline uint8_t* value_address(ValueHandle h)
 }
 inline int ref_count(ValueHandle h) { return value_address(h)[0] >> 4; }
 
-// A cell of the given type, zeroed, with byte 0 = (count << 4) | type.
-uint8_t* alloc_cell(int type, ValueHandle* handle, int count);
-void free_cell(ValueHandle handle);
+// A cell of the given type, zeroed, with byte 0 = (count << 4) | type. In the run phase the
+// next cell is the highest free slot of the highest block with freed cells counted (freed,
+// highest_freed, hint), else the next new slot; alloc_cell_general takes every case.
+uint8_t* alloc_cell_general(int type, ValueHandle* handle, int count);
+// The only counted cell when it is the last of its block, handed out as alloc_cell_general
+// would (leaving nothing counted); null in every other case.
+inline uint8_t* reuse_only_counted_cell(int type, ValueHandle* handle, int count)
+{
+    CellBlockTable& t = cell_blocks;
+    if (t.free_count != 1 || reclaim_mode != 1)
+        return nullptr;
+    int32_t block = t.hint;
+    int32_t* freed = t.freed + block;
+    if (*freed != 1)
+        return nullptr;
+    uint32_t slot = t.highest_freed[block];
+    uint8_t* cell = t.blocks[block] + 16 * slot;
+    *freed = 0;
+    t.free_count = 0;
+    t.hint = -1;
+    std::memset(cell, 0, 16);
+    cell[0] = static_cast<uint8_t>(count << 4 | type);
+    *handle = make_handle(type, static_cast<uint32_t>(block) << 8 | slot);
+    return cell;
+}
+inline uint8_t* alloc_cell(int type, ValueHandle* handle, int count)
+{
+    if (uint8_t* cell = reuse_only_counted_cell(type, handle, count))
+        return cell;
+    return alloc_cell_general(type, handle, count);
+}
+
+// Marks a cell free and counts it for reuse (a cell already free is left alone: counting it
+// twice would hand it out twice). The bitmaps are kept only as far as the scans read them:
+// a scan of block b starts below highest_freed[b], so that slot needs no bit while it is the
+// highest, and the search for a lower block starts below hint, so the hint block needs none
+// while it is the hint; each gets its bit when it stops being so.
+inline void free_cell(ValueHandle handle)
+{
+    uint32_t block = (handle >> 8) & 0xFFF;
+    uint32_t slot = handle & 0xFF;
+    uint8_t* cell = cell_blocks.blocks[block] + 16 * slot;
+    if (cell[0] == FREE_CELL_BYTE)
+        return;
+    cell[0] = FREE_CELL_BYTE;
+    int32_t* freed = cell_blocks.freed + block;
+    int32_t was_freed = *freed;
+    *freed = was_freed + 1;
+    uint8_t* highest = cell_blocks.highest_freed + block;
+    if (was_freed == 0) {
+        *highest = static_cast<uint8_t>(slot);
+    } else {
+        uint32_t lower = slot;
+        if (*highest < slot) {
+            lower = *highest;
+            *highest = static_cast<uint8_t>(slot);
+        }
+        if (cell_blocks.slots_mapped[block])
+            cell_blocks.free_slots[block * CELL_SLOT_WORDS + (lower >> 6)] |= uint64_t{1} << (lower & 63);
+    }
+    int32_t hint = cell_blocks.hint;
+    int32_t b = static_cast<int32_t>(block);
+    if (cell_blocks.free_count == 0 || hint < b) {
+        if (hint >= 0)
+            cell_blocks.freed_blocks[hint >> 6] |= uint64_t{1} << (hint & 63);
+        cell_blocks.hint = b;
+    } else if (was_freed == 0 && b < hint) {
+        cell_blocks.freed_blocks[block >> 6] |= uint64_t{1} << (block & 63);
+    }
+    cell_blocks.free_count++;
+}
 
 // Adds a reference and returns the previous count × 16 (the type itself for immediates).
 int add_ref_get_count(ValueHandle handle);

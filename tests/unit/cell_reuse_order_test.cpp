@@ -265,4 +265,46 @@ TEST_F(CellReuseOrder, CountsThatOutrunTheBytesMatchTheScanRule)
     reclaim_mode = 0;
 }
 
+TEST_F(CellReuseOrder, SlotsFoundThroughTheBitmapsMatchTheScanRule)
+{
+    reclaim_mode = 1;
+    auto cell = [](uint32_t block, uint32_t slot) { return make_handle(TYPE_INTEGER, block << 8 | slot); };
+    for (int i = 0; i < 4 * 256; i++)
+        make();
+    // A scan past the short window maps block 0.
+    free_handle(cell(0, 10));
+    free_handle(cell(0, 200));
+    for (int i = 0; i < 2; i++)
+        make();
+    // Each freed slot is the highest when freed, then passed by a higher one; each is found
+    // only through the block's bitmap.
+    for (uint32_t slot : {30u, 100u, 250u})
+        free_handle(cell(0, slot));
+    for (int i = 0; i < 3; i++)
+        make();
+    // A freed slot below the highest, then one above it: both far below.
+    for (uint32_t slot : {120u, 60u, 90u, 255u})
+        free_handle(cell(0, slot));
+    for (int i = 0; i < 5; i++)
+        make();
+    // The hint block passed by a higher one, a block below the hint, and the hint block itself
+    // again: the lower blocks are found in order.
+    free_handle(cell(1, 5));
+    free_handle(cell(3, 7));
+    free_handle(cell(2, 9));
+    free_handle(cell(1, 6));
+    free_handle(cell(3, 8));
+    for (int i = 0; i < 6; i++)
+        make();
+    // Block 2's count spent while block 1 keeps one: block 2 freed again below the hint.
+    free_handle(cell(1, 40));
+    free_handle(cell(2, 41));
+    make();
+    free_handle(cell(2, 42));
+    free_handle(cell(3, 43));
+    for (int i = 0; i < 5; i++)
+        make();
+    reclaim_mode = 0;
+}
+
 }  // namespace

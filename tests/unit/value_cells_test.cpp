@@ -1,5 +1,8 @@
 // Value cells: handle layout, reference counts, freeing by kind and reuse order.
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "engine/values/cell_layouts.h"
 #include "engine/values/opcodes.h"
@@ -171,6 +174,50 @@ TEST_F(ValueCells, RunPhaseReusesHighestFreedCellFirst)
     EXPECT_EQ(make_integer(0), cells[40]);
     EXPECT_EQ(make_integer(0), cells[5]);
     EXPECT_EQ(make_integer(0) & 0xFFFF, static_cast<uint32_t>(600 - 512) | 2u << 8);
+}
+
+// Each way a number's cell is handed out (the only counted cell, the short scan, the block's
+// bitmap, a lower block, a new slot) gives the next cell of the reuse order, holding exactly
+// the number, a count of 0 and zero in every byte the number does not fill.
+TEST_F(ValueCells, NumbersMadeOnEveryReusePathAreClean)
+{
+    for (bool doubles : {false, true}) {
+        SCOPED_TRACE(doubles);
+        reset_cell_blocks();
+        reclaim_mode = 0;
+        std::vector<ValueHandle> cells;
+        for (int i = 0; i < 600; i++)
+            cells.push_back(make_double(-1.0 / (i + 3)));  // bytes 8-15 left other than zero
+        enter_run_phase();
+        std::vector<ValueHandle> expected;
+        for (size_t i : {3u, 356u, 446u, 456u}) {
+            release_value(cells[i]);
+            expected.insert(expected.begin(), cells[i] & 0xFFFFF);
+        }
+        expected.push_back((600 - 512) | 2u << 8);
+        expected.push_back((601 - 512) | 2u << 8);
+        const int32_t integers[] = {INT32_MIN, -1, 0, INT32_MAX, 7, -8};
+        const double numbers[] = {-0.0, std::numeric_limits<double>::quiet_NaN(), 1e308, -5e-324, 0.5, 3.0};
+        for (size_t k = 0; k < expected.size(); k++) {
+            ValueHandle h = doubles ? make_double(numbers[k]) : make_integer(integers[k]);
+            EXPECT_EQ(h, expected[k] | static_cast<uint32_t>(doubles ? TYPE_DOUBLE : TYPE_INTEGER) << 24) << k;
+            uint8_t bytes[16];
+            std::memcpy(bytes, cell_ptr(h), 16);
+            EXPECT_EQ(bytes[0], doubles ? TYPE_DOUBLE : TYPE_INTEGER);
+            int from = doubles ? DOUBLE_VALUE_AT : INTEGER_VALUE_AT;
+            int to = doubles ? 16 : INTEGER_VALUE_AT + 4;
+            if (doubles) {
+                EXPECT_EQ(std::memcmp(bytes + from, &numbers[k], 8), 0) << k;
+            } else {
+                EXPECT_EQ(integer_value(h), integers[k]);
+            }
+            for (int i = 1; i < 16; i++) {
+                if (i < from || i >= to) {
+                    EXPECT_EQ(bytes[i], 0) << k << " byte " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ValueCells, LoadPhaseFreedCellWaitsForRunPhase)

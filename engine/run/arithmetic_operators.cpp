@@ -103,6 +103,35 @@ bool only_target_holds(ValueHandle target, ValueHandle string)
     return lookup_variable(target) == string && !value_ptr.const_flag;
 }
 
+// first + the operand, which is a name or number literal: it runs no code and makes or frees
+// no cell, so first needs no hold while it is read, and is left as a hold would leave it.
+// The cells are made and freed in the order of add_operator's run (the sum, then first,
+// then the operand).
+ValueHandle add_in_place_operand(ValueHandle first, ValueHandle operand)
+{
+    OperandGuard left(first);
+    OperandGuard right(evaluate_operand(operand));
+    ValueHandle sum;
+    if (value_type(first) == TYPE_INTEGER && value_type(right.value) == TYPE_INTEGER) {
+        int32_t number = wrapping_add(integer_value(first), integer_value(right.value));
+        leave_hold_trace_at(cell_ptr(first));
+        if (is_spare_number(first, TYPE_INTEGER, 0)) {
+            set_integer_value(first, number);
+            return left.take();
+        }
+        if (is_spare_number(right.value, TYPE_INTEGER, 0)) {
+            set_integer_value(right.value, number);
+            return right.take();
+        }
+        sum = make_integer(number);
+    } else {
+        leave_hold_trace(first);
+        sum = add_values(first, right.value);
+    }
+    left.replace(VALUE_UNDEFINED);
+    return sum;
+}
+
 }  // namespace
 
 // The value so far is held while the next operand runs: that operand may reassign the
@@ -116,7 +145,10 @@ ValueHandle add_operator(uint8_t* operation)
     ValueHandle target = add_target.operation == operation ? add_target.variable : VALUE_UNDEFINED;
     add_target = {nullptr, VALUE_UNDEFINED};
     int32_t n = operation_count(operation);
-    ValueHold result(evaluate_operand(operation_operand(operation, 0)));
+    ValueHandle first = evaluate_operand(operation_operand(operation, 0));
+    if (n == 2 && value_type(first) != TYPE_STRING && evaluates_in_place(operation_operand(operation, 1)))
+        return add_in_place_operand(first, operation_operand(operation, 1));
+    ValueHold result(first);
     int32_t i = 1;
     for (; i < n && value_type(result.value) != TYPE_STRING; i++) {
         OperandGuard next(evaluate_operand(operation_operand(operation, i)));

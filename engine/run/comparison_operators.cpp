@@ -8,12 +8,19 @@
 
 namespace {
 
-template <Comparison test>
+// An unheld left value is left as a hold taken and let go would leave it (leave_hold_trace).
+template <Comparison test, bool unheld>
 ValueHandle compare_pair(ValueHandle left, ValueHandle right)
 {
     // Two Integers: compare_values's test, without its look at the other type pairs.
-    if (value_type(left) == TYPE_INTEGER && value_type(right) == TYPE_INTEGER)
-        return test_numbers(test, integer_value(left), integer_value(right)) ? VALUE_TRUE : VALUE_FALSE;
+    if (value_type(left) == TYPE_INTEGER && value_type(right) == TYPE_INTEGER) {
+        bool truth = test_numbers(test, integer_value(left), integer_value(right));
+        if (unheld)
+            leave_hold_trace_at(cell_ptr(left));
+        return truth ? VALUE_TRUE : VALUE_FALSE;
+    }
+    if (unheld)
+        leave_hold_trace(left);
     return compare_values(left, right, test);
 }
 
@@ -26,11 +33,11 @@ ValueHandle compare_operands(const uint8_t* operation)
     if (evaluates_in_place(right_operand)) {
         OperandGuard left(evaluate_operand(operation_operand(operation, 0)));
         OperandGuard right(evaluate_operand(right_operand));
-        return compare_pair<test>(left.value, right.value);
+        return compare_pair<test, true>(left.value, right.value);
     }
     ValueHold left(evaluate_operand(operation_operand(operation, 0)));
     OperandGuard right(evaluate_operand(right_operand));
-    return compare_pair<test>(left.value, right.value);
+    return compare_pair<test, false>(left.value, right.value);
 }
 
 ValueHandle strict_compare_operands(const uint8_t* operation)

@@ -6,6 +6,7 @@
 
 #include "engine/run/evaluator.h"
 #include "engine/run/value_place.h"
+#include "engine/values/cell_layouts.h"
 #include "engine/values/value_cells.h"
 
 struct OperandGuard {
@@ -32,7 +33,12 @@ struct OperandGuard {
 };
 
 // evaluate(h), with a variable's name read straight from the variables and a number literal
-// given as itself with no place, which is all evaluate does for them.
+// given as itself with no place, which is all evaluate does for them. A group of one
+// Operation, `(a + b)`, is that Operation evaluated directly: the group's handler only
+// evaluates it and returns its value and place, and the Operation sets the running module
+// and position itself (a long block would not set the position, so it keeps the general
+// path). Only without the debugger, where the group's Operation is no stop point and its
+// depth check only guards the stack, which the direct call uses less of.
 inline ValueHandle evaluate_operand(ValueHandle h)
 {
     int type = value_type(h);
@@ -41,6 +47,17 @@ inline ValueHandle evaluate_operand(ValueHandle h)
     if (type == TYPE_INTEGER || type == TYPE_DOUBLE) {
         clear_value_ptr();
         return h;
+    }
+    if (type == TYPE_OPERATION) {
+        uint8_t* op = cell_ptr(h);
+#if !SCRIPTRUN_DEBUGGER
+        if (operation_opcode(op) == OP_SEQUENCE && operation_count_byte(op) == 1) {
+            ValueHandle inner = operation_first(op);
+            if (value_type(inner) == TYPE_OPERATION && operation_count_byte(cell_ptr(inner)) != OPERATION_LONG_BLOCK)
+                op = cell_ptr(inner);
+        }
+#endif
+        return evaluate_operation(op);
     }
     return evaluate(h);
 }

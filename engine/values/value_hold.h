@@ -27,6 +27,20 @@ struct ValueHold {
     }
 };
 
+// What a hold taken and let go with no code run in between leaves on a value that someone
+// else holds: nothing but that a count of 14 has turned permanent, as add_ref stops there.
+// leave_hold_trace_at takes the value's cell or record, where the caller has it at hand.
+inline void leave_hold_trace_at(uint8_t* p)
+{
+    if ((p[0] >> 4) == REF_PERMANENT - 1)
+        p[0] = static_cast<uint8_t>(p[0] | (REF_PERMANENT << 4));
+}
+inline void leave_hold_trace(ValueHandle value)
+{
+    if (!is_immediate_type(value_type(value)))
+        leave_hold_trace_at(value_address(value));
+}
+
 // Up to N values, each held (one reference) from hold until the list goes out of scope.
 template <int N>
 struct HeldValues {

@@ -86,4 +86,24 @@ TEST_F(OperandReuse, HeldValuesAreNeverWritten)
     EXPECT_EQ(describe_value(global("u")), "Integer 333");
 }
 
+// Beside a right operand that is a name or number literal, the left value is read without a
+// hold, and keeps the count a hold taken and let go would leave: a count of 14 turns
+// permanent, every other count comes back as it was.
+TEST_F(OperandReuse, UnheldLeftValueCountsAsIfHeld)
+{
+    enter_run_phase();
+    ValueHandle one = make_value("i:1");
+    for (int opcode : {OP_ADD, OP_LESS, OP_EQUAL})
+        for (const char* notation : {"i:7", "f:1.5"})
+            for (int holders : {1, 13, 14, 15}) {
+                ValueHandle left = make_value(notation);
+                ValueHandle op = operation(opcode, {left, one});
+                while (ref_count(left) < holders)
+                    add_ref(left);
+                free_if_unreferenced(evaluate(op));
+                EXPECT_EQ(ref_count(left), holders == 14 ? 15 : holders) << opcode << " " << notation;
+                EXPECT_EQ(describe_value(left), notation[0] == 'i' ? "Integer 7" : "Float 1.5");
+            }
+}
+
 }  // namespace

@@ -462,42 +462,7 @@ ValueHandle member_operator(uint8_t* op)
     return release_temporary_container(container, result);
 }
 
-namespace {
-
-// place_word, inlined into the store that every assignment makes.
-[[gnu::always_inline]] inline uint32_t* word_of_place(const ValuePlace& place)
-{
-    switch (place.kind) {
-    case VALUE_PTR_ELEMENT: return reinterpret_cast<uint32_t*>(place.base + 4 * place.index);
-    case VALUE_PTR_LOCAL: return &locals.slots[place.index].value;
-    case VALUE_PTR_GLOBAL: return &globals.slots[place.index].value;
-    case VALUE_PTR_PAIR: return reinterpret_cast<uint32_t*>(place.base + 8 * place.index + 4);
-    default: return nullptr;
-    }
-}
-
-}  // namespace
-
-uint32_t* place_word(const ValuePlace& place) { return word_of_place(place); }
-
-namespace {
-
-// Stores value into word and releases what was there (release_value, with the old value's
-// address found once: found again after the count's byte store, it would be decoded twice).
-[[gnu::always_inline]] inline void replace_word(uint32_t* word, ValueHandle value)
-{
-    ValueHandle old = load_u32(word);
-    store_u32(word, value);
-    if (is_immediate_type(value_type(old)))
-        return;
-    const uint8_t* address = value_address(old);
-    if (drop_reference(old))
-        free_value(address[0] & 15, old);
-}
-
-}  // namespace
-
-void store_into_place(const ValuePlace& place, ValueHandle value)
+void store_into_wordless_place(const ValuePlace& place, ValueHandle value)
 {
     switch (place.kind) {
     case VALUE_PTR_NONE: return;
@@ -509,10 +474,6 @@ void store_into_place(const ValuePlace& place, ValueHandle value)
             store_i32(place.base, integer_value(value));
         drop_ref_keep(value);
         return;
-    case VALUE_PTR_ELEMENT: return replace_word(reinterpret_cast<uint32_t*>(place.base + 4 * place.index), value);
-    case VALUE_PTR_LOCAL: return replace_word(&locals.slots[place.index].value, value);
-    case VALUE_PTR_GLOBAL: return replace_word(&globals.slots[place.index].value, value);
-    case VALUE_PTR_PAIR: return replace_word(reinterpret_cast<uint32_t*>(place.base + 8 * place.index + 4), value);
     default: raise_eval_error(ERR_BAD_VALUE_PLACE);
     }
 }

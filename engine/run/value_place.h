@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/run/scopes.h"
 #include "engine/values/value_cells.h"
 
 enum ValuePlaceKind : uint8_t {
@@ -32,13 +33,43 @@ extern int create_on_assign;
 inline void clear_value_ptr() { value_ptr.kind = VALUE_PTR_NONE; value_ptr.const_flag = 0; }
 
 // The address of the value word that the place designates (kinds 3, 10, 11, 21), else null.
-uint32_t* place_word(const ValuePlace& place);
+// Inline: every assignment and every ++ finds its word.
+[[gnu::always_inline]] inline uint32_t* place_word(const ValuePlace& place)
+{
+    switch (place.kind) {
+    case VALUE_PTR_LOCAL: return &locals.slots[place.index].value;
+    case VALUE_PTR_GLOBAL: return &globals.slots[place.index].value;
+    case VALUE_PTR_ELEMENT: return reinterpret_cast<uint32_t*>(place.base + 4 * place.index);
+    case VALUE_PTR_PAIR: return reinterpret_cast<uint32_t*>(place.base + 8 * place.index + 4);
+    default: return nullptr;
+    }
+}
+// store_into_place for the kinds without a value word (0, 5 and unknown ones).
+void store_into_wordless_place(const ValuePlace& place, ValueHandle value);
 // Stores value into the place: kinds 3, 10, 11, 21 take the handle (the caller has added the
 // reference the place will own) and release what was there; kind 5 takes the Integer's
 // number (a value of another type leaves the field as it was) and gives the reference back
 // without freeing the value (a caller that does not return it disposes of it);
 // kind 0 stores nothing; another kind raises 2000.
-void store_into_place(const ValuePlace& place, ValueHandle value);
+// Inline: the word is written and the old value released as release_value does, the old
+// value's address found once.
+[[gnu::always_inline]] inline void store_into_place(const ValuePlace& place, ValueHandle value)
+{
+    uint32_t* word = place_word(place);
+    if (!word)
+        return store_into_wordless_place(place, value);
+    ValueHandle old = load_u32(word);
+    store_u32(word, value);
+    if (is_immediate_type(value_type(old)))
+        return;
+    const uint8_t* address = value_address(old);
+    if (!drop_reference(old))
+        return;
+    int type = address[0] & 15;
+    if (type == TYPE_INTEGER || type == TYPE_DOUBLE)
+        return free_cell(old);  // all that free_value does for a number
+    free_value(type, old);
+}
 // Finds the place again from its container and key after code ran in between: false when
 // it no longer exists (an element popped, a container no longer of its kind).
 bool resolve_place_again(ValuePlace* place);

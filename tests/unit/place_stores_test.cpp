@@ -55,4 +55,35 @@ TEST_F(PlaceStores, StoresReleaseTheOldValueAsReleaseValueDoes)
     }
 }
 
+// A number, a String and a container made by the run and stored into each kind of place
+// are given back whole when the place is overwritten: no cell or storage record stays.
+TEST_F(PlaceStores, AnOverwrittenValueGivesBackAllItHeld)
+{
+    load("var o = {w: 0, x: 0}; var a = [0, 0]; var k = 1; var g = 0;"
+         "function in_local(n) { var v = 0; for (var i = 0; i < n; i++) { v = k / 4; v = 'x' + k; v = [k]; v = k + 1; } return v; }");
+    enter_run_phase();
+    const char* values[] = {"k + 1", "k / 4", "'x' + k", "[k, 'y' + k]"};
+    for (const char* target : {"o.x", "a[k]", "g"}) {
+        for (const char* value : values) {
+            std::string name = target;
+            ValueHandle fill = compile_one(name + " = " + value + ";");
+            ValueHandle clear = compile_one(name + " = 0;");
+            evaluate(clear);
+            int32_t cells = live_cells();
+            int32_t storage = storage_in_use();
+            evaluate(fill);
+            evaluate(clear);
+            EXPECT_EQ(live_cells(), cells) << name << " = " << value;
+            EXPECT_EQ(storage_in_use(), storage) << name << " = " << value;
+        }
+    }
+    ValueHandle call = compile_one("in_local(3);");
+    free_if_unreferenced(evaluate(call));
+    int32_t cells = live_cells();
+    int32_t storage = storage_in_use();
+    free_if_unreferenced(evaluate(call));
+    EXPECT_EQ(live_cells(), cells);
+    EXPECT_EQ(storage_in_use(), storage);
+}
+
 }  // namespace

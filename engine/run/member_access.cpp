@@ -10,6 +10,7 @@
 #include "engine/run/operand_guard.h"
 #include "engine/run/scopes.h"
 #include "engine/run/value_place.h"
+#include "engine/values/value_hold.h"
 
 ValuePlace value_ptr = {};
 int create_on_assign = 0;
@@ -381,13 +382,13 @@ ValueHandle index_operator(uint8_t* op)
     // may start after it.
     ValueHandle key = evaluate_operand(key_operand);
     if (value_type(container) == TYPE_ARRAY && value_type(key) == TYPE_INTEGER) {
-        // An element inside a dense Array that something holds: the hold would end with the
-        // count as it was (a count of 14 would stick at the permanent 15).
-        const uint8_t* cell = cell_ptr(container);
+        // An element inside a dense Array that something holds: read without the hold, which
+        // would end with the count as it was, save the trace it leaves.
+        uint8_t* cell = cell_ptr(container);
         int32_t n = integer_value(key);
-        int refs = cell[0] >> 4;
-        if (n >= 0 && n < INDEX_LIMIT && n < array_count(cell) && refs != 0 && refs != REF_PERMANENT - 1) {
+        if (n >= 0 && n < INDEX_LIMIT && n < array_count(cell) && (cell[0] >> 4) != 0) {
             free_if_unreferenced(key);
+            leave_hold_trace_at(cell);
             return designate_element(container, cell, n);
         }
     }

@@ -51,8 +51,7 @@ void store_into_wordless_place(const ValuePlace& place, ValueHandle value);
 // number (a value of another type leaves the field as it was) and gives the reference back
 // without freeing the value (a caller that does not return it disposes of it);
 // kind 0 stores nothing; another kind raises 2000.
-// Inline: the word is written and the old value released as release_value does, the old
-// value's address found once.
+// Inline: every assignment stores.
 [[gnu::always_inline]] inline void store_into_place(const ValuePlace& place, ValueHandle value)
 {
     uint32_t* word = place_word(place);
@@ -60,15 +59,7 @@ void store_into_wordless_place(const ValuePlace& place, ValueHandle value);
         return store_into_wordless_place(place, value);
     ValueHandle old = load_u32(word);
     store_u32(word, value);
-    if (is_immediate_type(value_type(old)))
-        return;
-    const uint8_t* address = value_address(old);
-    if (!drop_reference(old))
-        return;
-    int type = address[0] & 15;
-    if (type == TYPE_INTEGER || type == TYPE_DOUBLE)
-        return free_cell(old);  // all that free_value does for a number
-    free_value(type, old);
+    release_value(old);
 }
 // Finds the place again from its container and key after code ran in between: false when
 // it no longer exists (an element popped, a container no longer of its kind).

@@ -192,8 +192,19 @@ inline bool drop_reference(ValueHandle handle)
 }
 inline void release_value(ValueHandle handle)
 {
-    if (drop_reference(handle))
-        free_value(value_address(handle)[0] & 15, handle);
+    if (is_immediate_type(value_type(handle)))
+        return;
+    uint8_t* p = value_address(handle);  // found once for the count and the type
+    int count = p[0] >> 4;
+    if (count == REF_PERMANENT)
+        return;
+    if (count > 1) {
+        p[0] = static_cast<uint8_t>(p[0] - 0x10);
+        return;
+    }
+    if (count == 1)
+        p[0] = static_cast<uint8_t>(p[0] - 0x10);
+    free_value(p[0] & 15, handle);
 }
 inline void free_if_unreferenced(ValueHandle handle)
 {

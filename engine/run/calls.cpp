@@ -460,8 +460,7 @@ ValueHandle call_function(uint8_t* op)
     }
     last_lookup_name = NO_LOOKUP_NAME;
     // A variable's name is what evaluate would look up.
-    bool variable = value_type(callee) == TYPE_NAME && (callee & 0x0FFFFFFF) > VALUE_NAN;
-    ValueHandle function = variable ? lookup_variable(callee) : evaluate(callee);
+    ValueHandle function = is_variable_name(callee) ? lookup_variable(callee) : evaluate(callee);
     if (value_type(function) != TYPE_FUNCTION) {
         if (last_lookup_name == NO_LOOKUP_NAME)
             raise_eval_error(ERR_NOT_A_FUNCTION);

@@ -28,6 +28,13 @@ ValueHandle evaluate(ValueHandle handle);
 // The same for the cell of an Operation (what evaluate runs for one).
 ValueHandle evaluate_operation(uint8_t* operation);
 
+// Whether h names a variable: a name above the immediate values (undefined, true, ... NaN),
+// which evaluate gives as themselves.
+inline bool is_variable_name(ValueHandle h)
+{
+    return value_type(h) == TYPE_NAME && (h & 0x0FFFFFFF) > VALUE_NAN;
+}
+
 // A variable's value by name; sets value_ptr to its slot. A name no variable has becomes a
 // new global holding undefined.
 ValueHandle lookup_variable(ValueHandle name);

@@ -41,9 +41,9 @@ struct OperandGuard {
 // depth check only guards the stack, which the direct call uses less of.
 inline ValueHandle evaluate_operand(ValueHandle h)
 {
-    int type = value_type(h);
-    if (type == TYPE_NAME && (h & 0x0FFFFFFF) > VALUE_NAN)
+    if (is_variable_name(h))
         return lookup_variable(h);
+    int type = value_type(h);
     if (type == TYPE_INTEGER || type == TYPE_DOUBLE) {
         clear_value_ptr();
         return h;
